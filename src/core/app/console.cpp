@@ -1,0 +1,36 @@
+#include "core/app/console.h"
+
+#include "core/app/wiring.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/operator_host.h"
+#include "core/platform/serial_port.h"
+
+namespace talvern {
+
+Console::Console(const Platform& p)
+    : platform(p), loop(p.loop), serial(p.serial), main(p.loop) {
+    wire_handlers(*this);
+}
+
+void Console::end_program() {
+    if (ended_) return;
+    ended_ = true;
+    for (Timer* timer : {&main.Timer1, &main.Timer2, &main.LinkTimer, &main.SnmpTimer, &main.download_timer})
+        timer->set_enabled(false);
+    if (serial.port_open()) serial.close();
+    select_link.hide();
+    main.hide();
+    if (on_end) on_end();
+}
+
+void Console::message(const std::string& text) {
+    platform.host.message_box(text, MainForm::applicationTitle, MessageButtons::ok);
+}
+
+std::string Console::program_file(const std::string& name) const {
+    std::string folder = platform.program_folder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
+}  // namespace talvern

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/forms/main_form.h"
+#include "core/forms/select_link_form.h"
+#include "core/state/link_state.h"
+
+namespace talvern {
+
+class EventLoop;
+class SerialPort;
+class SnmpManager;
+class MibStore;
+class OperatorHost;
+class Profile;
+class WindowProbe;
+
+// Everything outside the console's own behaviour.
+struct Platform {
+    EventLoop& loop;
+    SerialPort& serial;     // MSComm1
+    SnmpManager& snmp;      // the main window's SnmpManager
+    SnmpManager& scan_snmp; // the link dialog's Manager1
+    MibStore& mibs;
+    OperatorHost& host;
+    Profile& profile;
+    WindowProbe& windows;
+    std::string program_folder;
+};
+
+// One console: its windows, its shared state and the platform it runs on.
+class Console {
+public:
+    explicit Console(const Platform& platform);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Platform platform;
+    EventLoop& loop;
+    SerialPort& serial;
+    LinkState state;
+    MainForm main;
+    SelectLinkForm select_link;
+
+    // The program ends: the console stops all work; the host quits.
+    void end_program();
+    bool ended() const { return ended_; }
+    std::function<void()> on_end;
+
+    // Shows a message box with an OK button and the application title.
+    void message(const std::string& text);
+
+    // A file in the program's folder.
+    std::string program_file(const std::string& name) const;
+
+private:
+    bool ended_ = false;
+};
+
+}  // namespace talvern

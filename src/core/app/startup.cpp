@@ -1,0 +1,138 @@
+#include "core/app/startup.h"
+
+#include "core/app/console.h"
+#include "core/link/scan_ranges.h"
+#include "core/platform/operator_host.h"
+#include "core/platform/serial_port.h"
+#include "core/platform/snmp_manager.h"
+#include "core/platform/window_probe.h"
+#include "core/serial/scheduler.h"
+#include "core/serial/transport.h"
+
+namespace talvern {
+
+namespace {
+
+void set_defaults(Console& console) {
+    LinkState& state = console.state;
+    MainForm& form = console.main;
+    state.system_port_count = portCount;
+    for (std::size_t p = 0; p < portCount; ++p) {
+        form.PORT_SYS_MGMNT_3[p].set_list_index(2);
+        form.PORT_PWR_LMT[p].set_text("15400");
+    }
+    form.SYS_PORT_CNT.set_list_index(0);
+
+    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
+    state.pending_port_read = state.pending_system_write = state.pending_port_write = false;
+    state.pending_flash_write = state.request_busy = state.single_shot_command = false;
+    state.pending_system_read = true;
+    state.settings_reload_pending = true;
+
+    state.tx_frame.resize(201);
+    state.rx_frame.resize(201);
+}
+
+void set_start_values(LinkState& state) {
+    state.snmp_failure_count = 0;
+    state.link_watch_paused = false;
+    state.snmp_batch_active = false;
+    state.port_match_count = 0;
+    state.ignore_next_hub_click = true;
+    state.connection_type = 0;
+    state.com_port = 1;
+    state.com_scan_found = false;
+    state.exit_requested = false;
+    state.snmp_pass = 0;
+    state.snmp_action_pending = false;
+}
+
+void prepare_link_dialog(Console& console) {
+    SelectLinkForm& dialog = console.select_link;
+    dialog.SelectCombo1.add_item("USB/soft RS-232");
+    dialog.SelectCombo1.add_item("SNMP/LAN & WAN");
+    for (int n = 1; n <= 16; ++n) dialog.PortCombo1.add_item("COM" + std::to_string(n));
+    dialog.Command3.set_visible(false);
+    dialog.PortCombo1.set_visible(true);
+    dialog.Label2.set_visible(true);
+    dialog.ProgressBar1.set_visible(false);
+}
+
+// Selects in SwitchList the hub chosen in the link dialog.
+void select_chosen_hub(Console& console) {
+    console.main.SwitchList.set_list_index(console.select_link.LinkList1.list_index());
+}
+
+void start_serial_link(Console& console) {
+    LinkState& state = console.state;
+    state.link_mode = linkModeSerial;
+    open_link(console);
+    send_pending_requests(console);
+    if (console.main.SwitchList.list_index() < 0)
+        console.select_link.LinkList1.set_list_index(0);
+    else
+        select_chosen_hub(console);
+    console.main.LinkTimer.set_enabled(true);
+    state.link_type_in_use = 0;
+}
+
+void start_snmp_link(Console& console) {
+    LinkState& state = console.state;
+    MainForm& form = console.main;
+    state.link_mode = linkModeSnmp;
+    for (Timer* timer : {&form.Timer1, &form.Timer2, &form.LinkTimer, &form.SnmpTimer}) timer->set_enabled(false);
+    for (const char* mib : {"SNMPv1-SMI.mib", "mib_ii.mib", "traps.mib", "talvern.mib"}) {
+        const std::string path = console.program_file(mib);
+        if (!console.platform.mibs.load_mib(path)) console.message("The MIB file " + path + " could not be loaded.");
+    }
+    SnmpManager& manager = console.platform.snmp;
+    const SnmpSendResult opened = manager.open();
+    if (!opened.ok) console.message("The SNMP manager could not be opened: " + opened.reason);
+    manager.set_timeout_ms(200);
+    manager.set_agent(state.agent_address);
+    form.SnmpTimer.set_interval(3000);
+    select_chosen_hub(console);
+    form.SnmpTimer.set_enabled(true);
+    state.link_type_in_use = 1;
+}
+
+}  // namespace
+
+void load_main_window(Console& console) {
+    LinkState& state = console.state;
+    set_defaults(console);
+    if (console.platform.windows.window_exists(companionWindowTitle)) {
+        console.message("Please Close Hubkeeper before execute this software !!");
+        console.end_program();
+        return;
+    }
+    set_start_values(state);
+    prepare_link_dialog(console);
+    console.main.SwitchList.set_visible(false);
+    console.main.SwitchList.clear();
+    state.ipset_path = console.program_file("IPset.INI");
+    read_scan_ranges(console);
+
+    console.main.show();
+    console.platform.host.show_modal(console.select_link);
+    if (console.ended()) return;
+
+    if (state.connection_type == 0) {
+        state.snmp_polling_off = true;
+        if (state.exit_requested) return console.end_program();
+        start_serial_link(console);
+    } else {
+        state.snmp_polling_off = false;
+        if (state.exit_requested) return console.end_program();
+        start_snmp_link(console);
+    }
+}
+
+void exit_program(Console& console) {
+    if (console.serial.port_open()) console.serial.close();
+    console.end_program();
+}
+
+void unload_main_window(Console& console) { console.end_program(); }
+
+}  // namespace talvern

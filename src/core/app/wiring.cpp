@@ -1,0 +1,23 @@
+#include "core/app/wiring.h"
+
+#include "core/app/console.h"
+#include "core/app/event_log.h"
+#include "core/app/startup.h"
+#include "core/link/select_link.h"
+#include "core/platform/serial_port.h"
+#include "core/serial/scheduler.h"
+
+namespace talvern {
+
+void wire_handlers(Console& console) {
+    MainForm& form = console.main;
+    Console* c = &console;
+    form.ClearDebugLog.on_click = [c] { clear_log(*c); };
+    form.Exit.on_click = [c] { exit_program(*c); };
+    form.Timer1.on_tick = [c] { on_timer1_tick(*c); };
+    form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
+    console.serial.set_on_comm([c] { on_comm_event(*c); });
+    wire_select_link(console);
+}
+
+}  // namespace talvern

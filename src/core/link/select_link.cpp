@@ -1,0 +1,39 @@
+#include "core/link/select_link.h"
+
+#include "core/app/console.h"
+#include "core/platform/serial_port.h"
+
+namespace talvern {
+
+void on_connection_type_click(Console& console) {
+    SelectLinkForm& dialog = console.select_link;
+    console.main.SwitchList.clear();
+    dialog.LinkList1.clear();
+    console.state.connection_type = dialog.SelectCombo1.list_index();
+    const bool serial = console.state.connection_type == 0;
+    dialog.Command3.set_visible(!serial);
+    dialog.PortCombo1.set_visible(serial);
+    dialog.Label2.set_visible(serial);
+}
+
+void on_port_combo_touched(Console& console) {
+    console.state.com_scan_found = false;
+    const int number = console.select_link.PortCombo1.list_index() + 1;
+    console.select_link.PortPath.set_caption(console.serial.device_path(number > 0 ? number : 1));
+}
+
+void on_exit_click(Console& console) {
+    console.state.exit_requested = true;
+    console.select_link.hide();
+}
+
+void wire_select_link(Console& console) {
+    SelectLinkForm& dialog = console.select_link;
+    Console* c = &console;
+    dialog.SelectCombo1.on_click = [c] { on_connection_type_click(*c); };
+    dialog.PortCombo1.on_click = [c] { on_port_combo_touched(*c); };
+    dialog.PortCombo1.on_dropdown = [c] { on_port_combo_touched(*c); };
+    dialog.Command2.on_click = [c] { on_exit_click(*c); };
+}
+
+}  // namespace talvern

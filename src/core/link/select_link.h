@@ -1,0 +1,13 @@
+#pragma once
+
+namespace talvern {
+
+class Console;
+
+// Handlers of the link selection dialog.
+void on_connection_type_click(Console& console);  // SelectCombo1
+void on_port_combo_touched(Console& console);     // PortCombo1 click and drop-down
+void on_exit_click(Console& console);             // Command2 "Exit Talvern GUI"
+void wire_select_link(Console& console);
+
+}  // namespace talvern

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace talvern {
+
+// The clock, the timers and the turning of the event loop. Everything in the
+// console runs on the one thread that owns this loop.
+class EventLoop {
+public:
+    using TimerId = int;
+
+    virtual ~EventLoop() = default;
+
+    // Local time of day in seconds since midnight, with fractions.
+    virtual double time_of_day() const = 0;
+
+    // Local time of day as "hh:mm:ss".
+    virtual std::string clock_text() const = 0;
+
+    // One turn of the loop: runs what is due. When nothing is due it waits
+    // (or, in virtual time, jumps) until the next event, or until
+    // `max_wait_ms` has passed, whichever is first.
+    virtual void process_events(int max_wait_ms = 10) = 0;
+
+    // A repeating timer: `tick` runs every `interval_ms` until it is stopped.
+    virtual TimerId start_timer(int interval_ms, std::function<void()> tick) = 0;
+    virtual void stop_timer(TimerId id) = 0;
+
+    // Blocks for `ms` milliseconds without running any event.
+    virtual void sleep_ms(int ms) = 0;
+};
+
+}  // namespace talvern

@@ -1,0 +1,82 @@
+#include "core/serial/scheduler.h"
+
+#include "core/app/console.h"
+#include "core/app/event_log.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/serial_port.h"
+#include "core/serial/frames.h"
+#include "core/serial/transport.h"
+
+namespace talvern {
+
+void send_pending_requests(Console& console) {
+    LinkState& state = console.state;
+    console.main.Timer2.set_enabled(false);
+    console.main.Timer2.set_interval(2000);
+    console.serial.discard_output();
+    console.serial.discard_input();
+    state.request_busy = false;
+    if (state.pending_system_write) build_system_write(console);
+    if (state.pending_flash_write) build_flash_write(console);
+    if (state.pending_port_write) build_port_write(console);
+    if (state.pending_system_read) build_system_read(console);
+    if (state.pending_port_read) build_port_read(console);
+    if (state.pending_port_debug_read) build_port_debug_read(console);
+}
+
+void reset_link_state(Console& console) {
+    LinkState& state = console.state;
+    MainForm& form = console.main;
+    form.HARDWARE_VERSION.set_caption("PoE ID Rev");
+    form.SOFTWARE_VERSION.set_caption("FW Rev");
+    form.SYSTEM_STATUS.set_caption("No Connection");
+    form.Timer2.set_enabled(false);
+    if (console.serial.discard_output() && console.serial.discard_input()) {
+        state.request_busy = false;
+        state.pending_system_write = state.pending_flash_write = state.pending_port_write = false;
+        state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
+    }
+    state.rx_frame.assign(201, 0);
+}
+
+void restart_auto_refresh(Console& console) {
+    if (!console.main.Interval_Update.checked() || console.state.connection_type != 0) return;
+    console.main.Timer1.set_enabled(false);
+    console.main.Timer1.set_enabled(true);
+}
+
+void wait_seconds(Console& console, float seconds) {
+    EventLoop& loop = console.loop;
+    auto clock = [&loop] { return static_cast<float>(loop.time_of_day()); };
+    float start = clock();
+    float end = start + seconds;
+    for (;;) {
+        const int remaining_ms = static_cast<int>((end - clock()) * 1000.0F) + 1;
+        loop.process_events(remaining_ms > 0 ? remaining_ms : 0);
+        if (clock() < start) start = end = clock();
+        loop.process_events(0);
+        if (clock() > end) return;
+    }
+}
+
+void on_timer1_tick(Console& console) {
+    if (!console.state.request_busy) build_system_read(console);
+    MainForm& form = console.main;
+    form.Legacy_Label.set_visible(form.DETECT_LEGACY_1[8].checked());
+}
+
+void on_timer2_tick(Console& console) {
+    console.main.Timer2.set_interval(2000);
+    send_pending_requests(console);
+    log_message(console, "Response Timeout-2");
+}
+
+void on_comm_event(Console& console) {
+    switch (console.serial.comm_event()) {
+        case comEvReceive: on_receive(console); break;
+        case comEventOverrun: send_pending_requests(console); break;
+        default: break;
+    }
+}
+
+}  // namespace talvern

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace talvern {
+
+class Console;
+
+// Sends the first pending request in the fixed order (writes before reads),
+// or nothing; abandons whatever request was in flight.
+void send_pending_requests(Console& console);
+// Puts the link back to idle; with the port closed the flags keep their values.
+void reset_link_state(Console& console);
+// The next status poll comes a full interval from now.
+void restart_auto_refresh(Console& console);
+// Waits while events run; a wait spanning midnight ends at the first check after it.
+void wait_seconds(Console& console, float seconds);
+
+void on_timer1_tick(Console& console);
+void on_timer2_tick(Console& console);
+void on_comm_event(Console& console);
+
+}  // namespace talvern

@@ -1,0 +1,162 @@
+#include "core/serial/transport.h"
+
+#include "core/app/console.h"
+#include "core/app/event_log.h"
+#include "core/platform/serial_port.h"
+#include "core/platform/event_loop.h"
+#include "core/serial/frames.h"
+#include "core/serial/scheduler.h"
+#include "core/telemetry/decoders.h"
+
+namespace talvern {
+
+namespace {
+
+// Copies a good reply for the decoders; a reply too short for its decoder
+// is logged and dropped.
+bool decode_reply(Console& console, std::size_t needed) {
+    LinkState& state = console.state;
+    if (state.rx_frame.size() < needed) {
+        log_message(console, "Short reply dropped");
+        return false;
+    }
+    state.decode_frame = state.rx_frame;
+    return true;
+}
+
+}  // namespace
+
+void open_link(Console& console) {
+    reset_link_state(console);
+    open_serial_port(console);
+    console.state.pending_system_read = true;
+    console.state.settings_reload_pending = true;
+    send_pending_requests(console);
+}
+
+void open_serial_port(Console& console) {
+    SerialPort& port = console.serial;
+    if (port.port_open()) port.close();
+    console.main.Timer1.set_interval(2000);
+    port.set_comm_port(console.state.com_port);
+    port.set_settings("19200,N,8,1");
+    port.set_input_len(0);
+    port.set_input_mode(1);
+    const OpenResult opened = port.open();
+    if (!opened.ok()) {
+        console.message("COM" + std::to_string(console.state.com_port) + " (" +
+                        port.device_path(console.state.com_port) + ") could not be opened: " + opened.reason);
+        return;
+    }
+    port.set_rthreshold(1);
+}
+
+void serial_write(Console& console, int reply_length) {
+    if (console.state.link_mode != linkModeSerial) return;
+    SerialPort& port = console.serial;
+    if (!port.discard_output() || !port.discard_input()) return;
+    port.set_rthreshold(reply_length);
+    port.set_sthreshold(0);
+    port.output(console.state.tx_frame);
+}
+
+
+void on_receive(Console& console) {
+    if (console.state.link_mode == linkModeSerial) serial_receive(console);
+}
+
+void serial_receive(Console& console) {
+    LinkState& state = console.state;
+    MainForm& form = console.main;
+    if (!state.link_watch_paused) {
+        form.LinkTimer.set_enabled(false);
+        form.LinkTimer.set_enabled(true);
+    }
+    state.rx_frame = console.serial.input();
+    const Bytes& chunk = state.rx_frame;
+    if (chunk.empty()) return;
+    log_rx(console, static_cast<int>(chunk.size()) - 1);
+    if (state.telemetry_prompt_active) return;
+    if (chunk.size() >= 2 && chunk[0] == 0x03 && chunk[1] == 0xFF) {
+        // System status telemetry: logged above, never checked as a reply.
+        return;
+    }
+    if (state.download_mode) {
+        form.download_timer.set_enabled(false);
+        return;
+    }
+    if (chunk.size() < 3) {
+        log_message(console, "Short reply dropped");
+        state.request_busy = false;
+        return;
+    }
+    std::uint32_t sum = 0;
+    const std::size_t last = chunk.size() - 1;
+    for (std::size_t i = 0; i + 1 < last; ++i) sum += chunk[i];
+    if (sum == static_cast<std::uint32_t>(chunk[last - 1]) * 256U + chunk[last]) {
+        dispatch_reply(console);
+        return;
+    }
+    ++state.checksum_error_count;
+    log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
+    state.request_busy = false;
+}
+
+void dispatch_reply(Console& console) {
+    LinkState& state = console.state;
+    const std::uint8_t code = state.rx_frame[0];
+    auto sweep_done = [](std::uint8_t index) { return (index & 0x1F) == portCount; };
+    switch (code) {
+        case 1: console.loop.sleep_ms(6000); break;
+        case 3:
+            ++state.port_write_index;
+            if (sweep_done(state.port_write_index)) {
+                state.pending_system_read = true;
+            } else {
+                state.pending_port_write = true;
+                state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
+            }
+            break;
+        case 4:
+            if (!decode_reply(console, readReplyLength)) break;
+            decode_system_status(console);
+            if (!state.single_shot_command) {
+                state.port_read_index = 0;
+                state.pending_port_read = true;
+            }
+            break;
+        case 5:
+            if (!decode_reply(console, readReplyLength)) break;
+            decode_port_status(console, state.port_read_index);
+            if (!state.single_shot_command) {
+                ++state.port_read_index;
+                if (sweep_done(state.port_read_index)) {
+                    state.settings_reload_pending = false;
+                    state.port_read_index = 0;
+                    state.pending_port_debug_read = true;
+                } else {
+                    state.pending_port_read = true;
+                }
+            }
+            break;
+        case 8:
+            if (!decode_reply(console, debugReplyLength)) break;
+            decode_port_debug(console, state.port_read_index);
+            if (!state.single_shot_command) {
+                ++state.port_read_index;
+                if (!sweep_done(state.port_read_index)) state.pending_port_debug_read = true;
+            }
+            break;
+        case 2:
+        case 6:
+        case 7:
+        case 9:
+        case 10:
+        case 11: break;
+        default: send_pending_requests(console); return;
+    }
+    state.single_shot_command = false;
+    send_pending_requests(console);
+}
+
+}  // namespace talvern

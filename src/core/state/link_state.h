@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvern {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int portCount = 24;
+constexpr int linkModeSerial = 1;
+constexpr int linkModeSnmp = 99;
+
+// The device and link state shared by every subsystem of the console.
+struct LinkState {
+    // Connection
+    int connection_type = 0;  // 0 serial, 1 SNMP
+    int link_mode = 0;        // linkModeSerial or linkModeSnmp
+    int link_type_in_use = 0;
+    bool snmp_polling_off = false;
+    std::int32_t com_port = 1;
+    std::string agent_address;
+    std::string pending_agent_address;
+    std::string read_community;
+    std::string set_community;
+    bool com_scan_found = false;
+    bool exit_requested = false;
+    int port_match_count = 0;
+    bool ignore_next_hub_click = false;
+
+    // Request scheduler, in the order pending requests are served
+    bool request_busy = false;
+    bool pending_system_write = false;
+    bool pending_flash_write = false;
+    bool pending_port_write = false;
+    bool pending_system_read = false;
+    bool pending_port_read = false;
+    bool pending_port_debug_read = false;
+    bool single_shot_command = false;
+    bool system_reset_requested = false;
+    bool flash_write_save = false;
+
+    // Settings readback
+    bool settings_reload_pending = false;
+    std::array<std::uint8_t, portCount + 1> port_settings_loaded{};
+    std::array<int, portCount + 2> port_enable_state{};  // 1 disabled, 2 enabled
+
+    // Sweeps
+    std::uint8_t port_write_index = 0;
+    std::uint8_t port_read_index = 0;
+    int system_port_count = portCount;
+
+    // Frames
+    Bytes tx_frame;
+    Bytes rx_frame;
+    Bytes decode_frame;
+    int checksum_error_count = 0;
+
+    // Link supervision
+    bool link_watch_paused = false;
+    int snmp_failure_count = 0;
+    bool snmp_reply_flag = false;
+
+    // SNMP cycle and actions
+    bool snmp_action_pending = false;
+    int snmp_action_code = 0;
+    bool snmp_batch_active = false;
+    int snmp_pass = 0;
+
+    // Firmware download and countdown
+    bool download_mode = false;
+    int download_state = 0;
+    bool telemetry_prompt_active = false;
+    int wait_countdown = 0;
+
+    // Scan ranges: range k holds its five fields at slots 5k to 5k + 4
+    static constexpr int scanRangeCount = 20;
+    std::array<std::string, 5 * scanRangeCount> scan_ranges{};
+    std::string ipset_path;
+};
+
+}  // namespace talvern

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/platform/event_loop.h"
+
+namespace talvern::sim {
+
+// An event loop in virtual time: a queue of due events. A turn with nothing
+// due jumps the clock to the next event, so waits take no real time.
+class VirtualEventLoop : public EventLoop {
+public:
+    using Micros = std::int64_t;
+
+    // `start_of_day` is the time of day, in seconds, at virtual time zero.
+    explicit VirtualEventLoop(double start_of_day = 12 * 3600.0) : start_of_day_(start_of_day) {}
+
+    double time_of_day() const override;
+    std::string clock_text() const override;
+    void process_events(int max_wait_ms = 10) override;
+    TimerId start_timer(int interval_ms, std::function<void()> tick) override;
+    void stop_timer(TimerId id) override;
+    void sleep_ms(int ms) override;
+
+    // Virtual microseconds since the loop was made.
+    Micros now() const { return now_; }
+    // Runs `action` once, `delay` microseconds from now.
+    void post(Micros delay, std::function<void()> action);
+    // Turns the loop until `done` holds or `limit` microseconds have passed;
+    // returns whether `done` held.
+    bool run_until(const std::function<bool()>& done, Micros limit);
+    // Turns the loop for `duration` microseconds.
+    void run_for(Micros duration);
+
+private:
+    struct Event {
+        std::function<void()> action;
+        TimerId timer = 0;  // 0: a posted one-shot
+    };
+    void schedule_timer(TimerId id);
+    bool run_due();
+
+    double start_of_day_;
+    Micros now_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::multimap<std::pair<Micros, std::uint64_t>, Event> queue_;
+    struct TimerEntry {
+        Micros interval;
+        std::function<void()> tick;
+    };
+    std::map<TimerId, TimerEntry> timers_;
+    TimerId next_timer_ = 1;
+};
+
+}  // namespace talvern::sim

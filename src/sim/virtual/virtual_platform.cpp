@@ -1,0 +1,24 @@
+#include "sim/virtual/virtual_platform.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace talvern::sim {
+
+VirtualPlatform::VirtualPlatform(double start_of_day) : loop(start_of_day) {
+    static std::atomic<int> counter{0};
+    folder = std::filesystem::temp_directory_path() /
+             ("talvern-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(folder);
+}
+
+VirtualPlatform::~VirtualPlatform() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+Platform VirtualPlatform::platform() {
+    return Platform{loop, serial, snmp, scan_snmp, mibs, host, profile, windows, folder.string()};
+}
+
+}  // namespace talvern::sim

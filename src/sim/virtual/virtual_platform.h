@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/app/console.h"
+#include "core/platform/ini_profile.h"
+#include "sim/virtual/scripted_operator.h"
+#include "sim/virtual/unreachable_snmp.h"
+#include "sim/virtual/virtual_event_loop.h"
+#include "sim/virtual/virtual_serial_port.h"
+
+namespace talvern::sim {
+
+// Every seam of a console in virtual time, and the console on top. The
+// program folder is a fresh temporary folder.
+struct VirtualPlatform {
+    explicit VirtualPlatform(double start_of_day = 12 * 3600.0);
+    ~VirtualPlatform();
+    VirtualPlatform(const VirtualPlatform&) = delete;
+    VirtualPlatform& operator=(const VirtualPlatform&) = delete;
+
+    VirtualEventLoop loop;
+    VirtualSerialPort serial{loop};
+    UnreachableSnmp snmp{loop};
+    UnreachableSnmp scan_snmp{loop};
+    RecordingMibStore mibs;
+    ScriptedOperator host{loop};
+    IniProfile profile;
+    ScriptedWindows windows;
+    std::filesystem::path folder;
+
+    Platform platform();
+};
+
+}  // namespace talvern::sim

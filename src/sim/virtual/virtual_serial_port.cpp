@@ -1,0 +1,99 @@
+#include "sim/virtual/virtual_serial_port.h"
+
+#include <algorithm>
+
+namespace talvern::sim {
+
+SerialPeer* VirtualSerialPort::peer() const {
+    const auto found = peers_.find(number_);
+    return found == peers_.end() ? nullptr : found->second;
+}
+
+OpenResult VirtualSerialPort::open() {
+    if (open_) return {portAlreadyOpen, "the port is already open"};
+    if (const auto refused = refusals_.find(number_); refused != refusals_.end()) return refused->second;
+    if (number_ < 1 || number_ > 16) return {portInvalid, "no such port"};
+    open_ = true;
+    inbox_.clear();
+    signalled_ = false;
+    return {};
+}
+
+void VirtualSerialPort::close() {
+    open_ = false;
+    ++generation_;
+    inbox_.clear();
+}
+
+void VirtualSerialPort::set_rthreshold(int bytes) {
+    rthreshold_ = bytes;
+    signalled_ = false;
+    check_threshold();
+}
+
+bool VirtualSerialPort::discard_input() {
+    if (!open_) return false;
+    inbox_.clear();
+    signalled_ = false;
+    return true;
+}
+
+bool VirtualSerialPort::output(const Bytes& bytes) {
+    if (!open_) return false;
+    written_.insert(written_.end(), bytes.begin(), bytes.end());
+    line_to_peer_free_ = std::max(line_to_peer_free_, loop_.now()) +
+                         static_cast<VirtualEventLoop::Micros>(bytes.size()) * byteTime;
+    SerialPeer* device = peer();
+    if (device == nullptr) return true;
+    const unsigned generation = generation_;
+    loop_.post(line_to_peer_free_ - loop_.now(), [this, device, bytes, generation] {
+        if (generation == generation_) device->on_bytes(bytes);
+    });
+    return true;
+}
+
+Bytes VirtualSerialPort::take_written() {
+    Bytes out;
+    out.swap(written_);
+    return out;
+}
+
+void VirtualSerialPort::send_to_console(const Bytes& bytes) {
+    const unsigned generation = generation_;
+    for (const std::uint8_t byte : bytes) {
+        line_to_console_free_ = std::max(line_to_console_free_, loop_.now()) + byteTime;
+        loop_.post(line_to_console_free_ - loop_.now(), [this, byte, generation] { arrive(byte, generation); });
+    }
+}
+
+void VirtualSerialPort::arrive(std::uint8_t byte, unsigned generation) {
+    if (!open_ || generation != generation_) return;
+    inbox_.push_back(byte);
+    check_threshold();
+}
+
+void VirtualSerialPort::check_threshold() {
+    if (!open_ || signalled_ || rthreshold_ <= 0 || static_cast<int>(inbox_.size()) < rthreshold_) return;
+    signalled_ = true;
+    // Like a real port, the event comes through the loop, never inside a call.
+    const unsigned generation = generation_;
+    loop_.post(0, [this, generation] {
+        if (!open_ || generation != generation_ || static_cast<int>(inbox_.size()) < rthreshold_) {
+            signalled_ = false;
+            return;
+        }
+        event_ = comEvReceive;
+        if (on_comm_) on_comm_();
+    });
+}
+
+Bytes VirtualSerialPort::input() {
+    std::size_t count = inbox_.size();
+    if (input_len_ > 0) count = std::min(count, static_cast<std::size_t>(input_len_));
+    Bytes out(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(count));
+    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(count));
+    signalled_ = false;
+    return out;
+}
+
+}  // namespace talvern::sim
