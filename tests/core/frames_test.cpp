@@ -1,7 +1,8 @@
+#include "core/serial/frames.h"
+
 #include <gtest/gtest.h>
 
 #include "core/app/console.h"
-#include "core/serial/frames.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {

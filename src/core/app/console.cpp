@@ -7,8 +7,7 @@
 
 namespace talvern {
 
-Console::Console(const Platform& p)
-    : platform(p), loop(p.loop), serial(p.serial), main(p.loop) {
+Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop) {
     wire_handlers(*this);
 }
 

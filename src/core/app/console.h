@@ -20,9 +20,9 @@ class WindowProbe;
 // Everything outside the console's own behaviour.
 struct Platform {
     EventLoop& loop;
-    SerialPort& serial;     // MSComm1
-    SnmpManager& snmp;      // the main window's SnmpManager
-    SnmpManager& scan_snmp; // the link dialog's Manager1
+    SerialPort& serial;      // MSComm1
+    SnmpManager& snmp;       // the main window's SnmpManager
+    SnmpManager& scan_snmp;  // the link dialog's Manager1
     MibStore& mibs;
     OperatorHost& host;
     Profile& profile;

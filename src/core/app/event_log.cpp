@@ -11,14 +11,24 @@ namespace talvern {
 namespace {
 
 const std::array<const char*, 13> txLabels{
-    "(Identify) ",          "(Reset) ",           "(System Write) ",     "(Port Write) ",     "(System Read) ",
-    "(Port Read) ",         "(Port Status Read) ", "(Port Enables Read) ", "(Port Debug Read) ", "(Flash Write) ",
-    "(Set Temp Matrix) ",   " (Prog Global Matrix) ", "(SW Download) "};
+    "(Identify) ",        "(Reset) ",       "(System Write) ",     "(Port Write) ",
+    "(System Read) ",     "(Port Read) ",   "(Port Status Read) ", "(Port Enables Read) ",
+    "(Port Debug Read) ", "(Flash Write) ", "(Set Temp Matrix) ",  " (Prog Global Matrix) ",
+    "(SW Download) "};
 
-const std::array<const char*, 13> rxLabels{
-    "(Identify) ",  "(Reset) ",           "(System Write) ",     "(Port Write) ",     "(System Read) ",
-    "(Port Read) ", "(Port Status Read) ", "(Port Enables Read) ", "(Port Debug Read) ", "(Flash Write) ",
-    "",             "(Prog Global Matrix) ", ""};
+const std::array<const char*, 13> rxLabels{"(Identify) ",
+                                           "(Reset) ",
+                                           "(System Write) ",
+                                           "(Port Write) ",
+                                           "(System Read) ",
+                                           "(Port Read) ",
+                                           "(Port Status Read) ",
+                                           "(Port Enables Read) ",
+                                           "(Port Debug Read) ",
+                                           "(Flash Write) ",
+                                           "",
+                                           "(Prog Global Matrix) ",
+                                           ""};
 
 const char* download_label(int download_state) {
     switch (download_state) {
@@ -56,7 +66,9 @@ std::string render_bytes(const Bytes& bytes, std::size_t count) {
 std::string tx_label(const LinkState& state, const Bytes& frame) {
     if (state.download_mode) {
         const char* label = download_label(state.download_state);
-        return label ? label : " (??? UNKNOWN DOWNLOAD STATE?" "?) ";
+        return label ? label
+                     : " (??? UNKNOWN DOWNLOAD STATE?"
+                       "?) ";
     }
     return frame_label(txLabels, frame);
 }
@@ -64,7 +76,9 @@ std::string tx_label(const LinkState& state, const Bytes& frame) {
 std::string rx_label(const LinkState& state, const Bytes& chunk) {
     if (state.download_mode) {
         const char* label = download_label(state.download_state);
-        return label ? label : "(?? UNKNOW RX DOWNLOAD MODE ?" "?) ";
+        return label ? label
+                     : "(?? UNKNOW RX DOWNLOAD MODE ?"
+                       "?) ";
     }
     return frame_label(rxLabels, chunk);
 }
@@ -88,7 +102,8 @@ void log_tx(Console& console) {
 void log_rx(Console& console, int last_index) {
     const Bytes& chunk = console.state.rx_frame;
     const auto count = static_cast<std::size_t>(std::max(last_index + 1, 0));
-    log_line(console, console.loop.clock_text() + " RX: " + rx_label(console.state, chunk) + render_bytes(chunk, count));
+    log_line(console,
+             console.loop.clock_text() + " RX: " + rx_label(console.state, chunk) + render_bytes(chunk, count));
 }
 
 void clear_log(Console& console) { console.main.DebugLog.clear(); }

@@ -45,9 +45,8 @@ MainForm::MainForm(EventLoop& loop)
     PORT_KNOCKOFF_ENABLE.set_visible(false);
     for (TextBox* limit : {&POWER_LIMIT_WITH_BOTH_SUPPLIES, &POWER_LIMIT_WITH_SUPPLY_1, &POWER_LIMIT_WITH_SUPPLY_2})
         limit->set_enabled(false);
-    for (Control* hidden : std::initializer_list<Control*>{&Frame2, &button_set_temp_matrix,
-                                                           &button_prog_global_matrix, &Text_logical_port_num,
-                                                           &Text_physical_port_num})
+    for (Control* hidden : std::initializer_list<Control*>{&Frame2, &button_set_temp_matrix, &button_prog_global_matrix,
+                                                           &Text_logical_port_num, &Text_physical_port_num})
         hidden->set_visible(false);
 }
 

@@ -21,8 +21,8 @@ void split_scan_range(Console& console, int k, const std::string& value) {
 
 void read_scan_ranges(Console& console) {
     for (int k = 0; k < LinkState::scanRangeCount; ++k) {
-        const std::string value = console.platform.profile.read(console.state.ipset_path, "TCP_IP",
-                                                                "IP_" + std::to_string(k), "", 255);
+        const std::string value =
+            console.platform.profile.read(console.state.ipset_path, "TCP_IP", "IP_" + std::to_string(k), "", 255);
         split_scan_range(console, k, value);
     }
 }

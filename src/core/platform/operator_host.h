@@ -20,8 +20,7 @@ struct OpenFileRequest {
 class OperatorHost {
 public:
     virtual ~OperatorHost() = default;
-    virtual MessageAnswer message_box(const std::string& text, const std::string& title,
-                                      MessageButtons buttons) = 0;
+    virtual MessageAnswer message_box(const std::string& text, const std::string& title, MessageButtons buttons) = 0;
     // The chosen file's path, or "" when the operator cancels.
     virtual std::string open_file(const OpenFileRequest& request) = 0;
     // Shows `form` modally; returns once the form is hidden.

@@ -11,9 +11,8 @@ public:
     virtual ~Profile() = default;
     // The value of `key` in `section`, cut to `max_chars`; `fallback` when
     // the file, section or key is missing.
-    virtual std::string read(const std::string& path, const std::string& section,
-                             const std::string& key, const std::string& fallback,
-                             std::size_t max_chars) const = 0;
+    virtual std::string read(const std::string& path, const std::string& section, const std::string& key,
+                             const std::string& fallback, std::size_t max_chars) const = 0;
     // Writes the key, creating file and section as needed. False on failure.
     virtual bool write(const std::string& path, const std::string& section, const std::string& key,
                        const std::string& value) = 0;

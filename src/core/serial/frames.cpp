@@ -90,10 +90,10 @@ void build_system_write(Console& console) {
         return;
     }
     const auto total = read_word(console, form.POWER_LIMIT_WITH_BOTH_SUPPLIES, "The total power limit");
-    const auto supply1 = total ? read_word(console, form.POWER_LIMIT_WITH_SUPPLY_1, "The supply 1 power limit")
-                               : std::nullopt;
-    const auto supply2 = supply1 ? read_word(console, form.POWER_LIMIT_WITH_SUPPLY_2, "The supply 2 power limit")
-                                 : std::nullopt;
+    const auto supply1 =
+        total ? read_word(console, form.POWER_LIMIT_WITH_SUPPLY_1, "The supply 1 power limit") : std::nullopt;
+    const auto supply2 =
+        supply1 ? read_word(console, form.POWER_LIMIT_WITH_SUPPLY_2, "The supply 2 power limit") : std::nullopt;
     if (!supply2) {
         state.pending_system_write = false;
         return;
@@ -135,8 +135,7 @@ void build_port_write(Console& console) {
     }
     const std::uint8_t index = state.port_write_index;
     const auto p = static_cast<std::size_t>(index % portCount);
-    const auto limit =
-        read_word(console, form.PORT_PWR_LMT[p], "The power limit of port " + std::to_string(p + 1));
+    const auto limit = read_word(console, form.PORT_PWR_LMT[p], "The power limit of port " + std::to_string(p + 1));
     if (!limit) {
         state.pending_port_write = false;
         return;

@@ -2,8 +2,8 @@
 
 #include "core/app/console.h"
 #include "core/app/event_log.h"
-#include "core/platform/serial_port.h"
 #include "core/platform/event_loop.h"
+#include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
 #include "core/telemetry/decoders.h"
@@ -59,7 +59,6 @@ void serial_write(Console& console, int reply_length) {
     port.set_sthreshold(0);
     port.output(console.state.tx_frame);
 }
-
 
 void on_receive(Console& console) {
     if (console.state.link_mode == linkModeSerial) serial_receive(console);

@@ -12,8 +12,7 @@ void ScriptedOperator::on_modal(const std::string& form_name, std::function<void
     modal_actions_.emplace_back(form_name, std::move(action));
 }
 
-MessageAnswer ScriptedOperator::message_box(const std::string& text, const std::string& title,
-                                            MessageButtons buttons) {
+MessageAnswer ScriptedOperator::message_box(const std::string& text, const std::string& title, MessageButtons buttons) {
     messages_.push_back({text, title});
     if (!answers_.empty()) {
         const MessageAnswer answer = answers_.front();

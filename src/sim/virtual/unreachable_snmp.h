@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/platform/snmp_manager.h"
 #include "sim/virtual/virtual_event_loop.h"

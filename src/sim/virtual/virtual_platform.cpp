@@ -1,7 +1,8 @@
 #include "sim/virtual/virtual_platform.h"
 
-#include <atomic>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace talvern::sim {
 

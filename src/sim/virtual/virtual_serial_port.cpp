@@ -41,8 +41,8 @@ bool VirtualSerialPort::discard_input() {
 bool VirtualSerialPort::output(const Bytes& bytes) {
     if (!open_) return false;
     written_.insert(written_.end(), bytes.begin(), bytes.end());
-    line_to_peer_free_ = std::max(line_to_peer_free_, loop_.now()) +
-                         static_cast<VirtualEventLoop::Micros>(bytes.size()) * byteTime;
+    line_to_peer_free_ =
+        std::max(line_to_peer_free_, loop_.now()) + static_cast<VirtualEventLoop::Micros>(bytes.size()) * byteTime;
     SerialPeer* device = peer();
     if (device == nullptr) return true;
     const unsigned generation = generation_;

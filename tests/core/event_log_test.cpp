@@ -1,0 +1,98 @@
+#include "core/app/event_log.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app/console.h"
+#include "sim/virtual/virtual_platform.h"
+
+namespace talvern {
+namespace {
+
+TEST(EventLog, RendersEachByteAsUpperCaseHexWithoutLeadingZeros) {
+    EXPECT_EQ(render_bytes({0, 10, 60, 255, 200}, 5), "-0-A-3C-FF-C8");
+    EXPECT_EQ(render_bytes({5, 2, 0, 7}, 2), "-5-2");
+}
+
+TEST(EventLog, LabelsByCodeOutsideDownloads) {
+    const LinkState state;
+    struct Case {
+        std::uint8_t code;
+        const char* tx;
+        const char* rx;
+    };
+    const Case cases[] = {
+        {0, "(Identify) ", "(Identify) "},
+        {1, "(Reset) ", "(Reset) "},
+        {3, "(Port Write) ", "(Port Write) "},
+        {4, "(System Read) ", "(System Read) "},
+        {8, "(Port Debug Read) ", "(Port Debug Read) "},
+        {9, "(Flash Write) ", "(Flash Write) "},
+        {10, "(Set Temp Matrix) ", ""},
+        {11, " (Prog Global Matrix) ", "(Prog Global Matrix) "},
+        {12, "(SW Download) ", ""},
+        {13, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tx_label(state, {c.code}), c.tx) << int(c.code);
+        EXPECT_EQ(rx_label(state, {c.code}), c.rx) << int(c.code);
+    }
+}
+
+TEST(EventLog, LabelsByStateDuringDownloads) {
+    LinkState state;
+    state.download_mode = true;
+    const std::pair<int, const char*> cases[] = {
+        {1, "(Enter Prog Mode) "}, {3, "(E Send) "},     {4, "(Erase ACK1 Expected) "}, {5, "(Erase ACK2 Expected) "},
+        {6, "(PROG Send) "},       {7, "(S_REC Send) "}, {10, "(RST Send) "},           {11, "(ENTR Send) "},
+    };
+    for (const auto& [download_state, label] : cases) {
+        state.download_state = download_state;
+        EXPECT_EQ(tx_label(state, {4}), label);
+        EXPECT_EQ(rx_label(state, {4}), label);
+    }
+    state.download_state = 2;
+    EXPECT_EQ(tx_label(state, {4}),
+              " (??? UNKNOWN DOWNLOAD STATE?"
+              "?) ");
+    EXPECT_EQ(rx_label(state, {4}),
+              "(?? UNKNOW RX DOWNLOAD MODE ?"
+              "?) ");
+}
+
+class EventLogLines : public ::testing::Test {
+protected:
+    sim::VirtualPlatform rig{14 * 3600 + 5 * 60 + 9};
+    Console console{rig.platform()};
+    const std::vector<std::string>& lines() { return console.main.DebugLog.items(); }
+};
+
+TEST_F(EventLogLines, EveryLineFormat) {
+    console.state.tx_frame = {4, 0, 4};
+    log_tx(console);
+    console.state.rx_frame = {5, 2, 0, 7, 0, 0};
+    log_rx(console, 3);
+    log_message(console, "Response Timeout-2");
+    log_line(console, "SNMP value");
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"14:05:09 TX: (System Read) -4-0-4", "14:05:09 RX: (Port Read) -5-2-0-7",
+                                        "14:05:09 Response Timeout-2", "SNMP value"}));
+    EXPECT_EQ(console.main.DebugLog.text(), "Drop down to see the log");
+}
+
+TEST_F(EventLogLines, KeepsTheNewestTenThousandLines) {
+    for (int i = 0; i < 10005; ++i) log_line(console, std::to_string(i));
+    ASSERT_EQ(lines().size(), 10000U);
+    EXPECT_EQ(lines().front(), "5");
+    EXPECT_EQ(lines().back(), "10004");
+}
+
+TEST_F(EventLogLines, ClearLogEmptiesTheList) {
+    console.main.ClearDebugLog.click();
+    EXPECT_TRUE(lines().empty());
+    log_line(console, "a");
+    console.main.ClearDebugLog.click();
+    EXPECT_TRUE(lines().empty());
+}
+
+}  // namespace
+}  // namespace talvern
