@@ -32,6 +32,12 @@ void Label::set_caption(const std::string& c) {
     changed();
 }
 
+void Label::set_fore_colour(Colour c) {
+    if (fore_colour_ == c) return;
+    fore_colour_ = c;
+    changed();
+}
+
 void Button::set_caption(const std::string& c) {
     if (caption_ == c) return;
     caption_ = c;

@@ -9,6 +9,13 @@ namespace talvern {
 
 class EventLoop;
 
+using Colour = std::uint32_t;  // 0xRRGGBB
+constexpr Colour colourYellow = 0xFFFF00;
+constexpr Colour colourRed = 0xFF0000;
+constexpr Colour colourGreen = 0x00FF00;
+constexpr Colour colourWhite = 0xFFFFFF;
+constexpr Colour colourBlack = 0x000000;
+
 // Base of every control of a form: a name, visibility, enabled state, an
 // optional tool tip and listeners that views use to follow changes.
 class Control {
@@ -44,9 +51,12 @@ public:
     Label(std::string name, std::string caption) : Control(std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     void set_caption(const std::string& c);
+    Colour fore_colour() const { return fore_colour_; }
+    void set_fore_colour(Colour c);
 
 private:
     std::string caption_;
+    Colour fore_colour_ = colourBlack;
 };
 
 using Frame = Label;
@@ -134,12 +144,6 @@ private:
 
 using ComboBox = ListControl;
 using ListBox = ListControl;
-
-using Colour = std::uint32_t;  // 0xRRGGBB
-constexpr Colour colourYellow = 0xFFFF00;
-constexpr Colour colourRed = 0xFF0000;
-constexpr Colour colourGreen = 0x00FF00;
-constexpr Colour colourWhite = 0xFFFFFF;
 
 // A filled round status lamp.
 class Lamp : public Control {

@@ -5,8 +5,12 @@ namespace talvern {
 class Console;
 
 // Decode decode_frame (a System Read, Port Read or Port Debug Read reply, or
-// the SNMP cycle's buffer of the same layout) into the main window.
+// the SNMP cycle's buffer of the same layout) into the main window. A buffer
+// too short for its decoder, or a port index outside 0 to 23, is logged and
+// left alone.
 void decode_system_status(Console& console);
+// Port telemetry, then the port's settings the first time after its flag in
+// port_settings_loaded was cleared.
 void decode_port_status(Console& console, int port);
 void decode_port_debug(Console& console, int port);
 

@@ -1,0 +1,104 @@
+#include "core/link/linking.h"
+
+#include "core/app/console.h"
+#include "core/link/hub_entries.h"
+#include "core/link/link_delay.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/serial_port.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr const char* noHubMessage = "No TALVERN PoE Device!!";
+constexpr int identifyReplyMax = 17;
+
+// Every failure of the handler ends the same way: the dialog stays open.
+void no_hub(Console& console, const std::string& text = noHubMessage) {
+    console.select_link.LinkList1.clear();
+    console.message(text);
+}
+
+void set_download_buttons(Console& console, bool enabled) {
+    console.main.sw_download_button.set_enabled(enabled);
+    console.main.button_bsl_entr_cmd.set_enabled(enabled);
+}
+
+// Takes the hub an auto-scan listed; nothing is sent.
+void take_scanned_hub(Console& console) {
+    ListBox& hubs = console.select_link.LinkList1;
+    if (hubs.list_index() < 0 && !hubs.set_list_index(0)) return no_hub(console);
+    const auto port = entry_com_port(hubs.items()[static_cast<std::size_t>(hubs.list_index())]);
+    if (!port) return no_hub(console);
+    console.state.com_port = *port;
+    console.select_link.hide();
+}
+
+bool is_hub_reply(const Bytes& reply) { return reply.size() >= 4 && (reply[3] == 0x11 || reply[3] == 0xF1); }
+
+// Sends Identify to the port chosen by hand and lists the hub when one answers.
+void probe_chosen_port(Console& console) {
+    SelectLinkForm& dialog = console.select_link;
+    SerialPort& port = console.serial;
+    const int number = dialog.PortCombo1.list_index() >= 0 ? dialog.PortCombo1.list_index() + 1 : 1;
+    // The receive dispatch leaves the probe's reply to us while link_mode is 99.
+    console.state.link_mode = linkModeSnmp;
+    if (port.port_open()) port.close();
+    port.set_settings("19200,N,8,1");
+    port.set_comm_port(number);
+    const OpenResult opened = port.open();
+    if (!opened.ok()) {
+        return no_hub(console, "COM" + std::to_string(number) + " (" + port.device_path(number) +
+                                   ") could not be opened: " + opened.reason);
+    }
+    console.loop.process_events(0);
+    port.set_input_len(identifyReplyMax);
+    port.set_input_mode(1);
+    port.output(Bytes{0x00, 0x00, 0x00});
+    link_delay(console, 0.5F);
+    const Bytes reply = port.input();
+    if (!is_hub_reply(reply)) {
+        port.close();
+        return no_hub(console);
+    }
+    console.state.com_port = number;
+    port.close();
+    dialog.LinkList1.clear();
+    dialog.LinkList1.add_item(serial_link_entry(number));
+    dialog.LinkList1.set_list_index(0);
+    ListBox& switch_list = console.main.SwitchList;
+    switch_list.clear();
+    switch_list.add_item(serial_switch_entry(number));
+    switch_list.set_list_index(dialog.LinkList1.list_index());
+    switch_list.set_visible(true);
+    dialog.hide();
+}
+
+void link_serial(Console& console) {
+    set_download_buttons(console, true);
+    if (console.state.com_scan_found)
+        take_scanned_hub(console);
+    else
+        probe_chosen_port(console);
+}
+
+void link_snmp(Console& console) {
+    set_download_buttons(console, false);
+    ListBox& hubs = console.select_link.LinkList1;
+    if (hubs.list_count() == 0) return console.message(noHubMessage);
+    if (hubs.list_index() < 0) hubs.set_list_index(0);
+    if (const auto address = entry_agent_address(hubs.items()[static_cast<std::size_t>(hubs.list_index())]))
+        console.state.agent_address = *address;
+    console.select_link.hide();
+}
+
+}  // namespace
+
+void on_linking_click(Console& console) {
+    if (console.state.connection_type == 0)
+        link_serial(console);
+    else
+        link_snmp(console);
+}
+
+}  // namespace talvern

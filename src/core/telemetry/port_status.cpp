@@ -1,0 +1,64 @@
+#include <array>
+
+#include "core/app/console.h"
+#include "core/telemetry/decoders.h"
+#include "core/telemetry/number_text.h"
+#include "core/telemetry/port_settings.h"
+#include "core/telemetry/reply_fields.h"
+
+namespace talvern {
+
+namespace {
+
+struct ModeDisplay {
+    const char* tooltip;
+    const char* caption;
+    Colour lamp;
+};
+
+constexpr std::array<ModeDisplay, 9> modeDisplays{{
+    {"Port is reset or disabled", "Off", colourRed},
+    {"Discovery (R)", "Disc (R)", colourYellow},
+    {"Discovery (C)", "Disc (C)", colourYellow},
+    {"Classification", "Class", colourYellow},
+    {"Power up active port", "RampUp", colourYellow},
+    {"Power down active port", "RampDown", colourYellow},
+    {nullptr, nullptr, colourRed},
+    {nullptr, nullptr, colourRed},
+    {"Active sampling current", "Sample(I)", colourGreen},
+}};
+
+constexpr ModeDisplay modeError{"Error decoding mode", "ERROR", colourRed};
+
+constexpr std::array<const char*, 8> classCaptions{"0: 15.4W", "1: 4W",    "2: 7W", "3: 15.4W",
+                                                   "4: 15.4W", "5: 15.4W", "Error", "Error"};
+
+// Mode 9 leaves the status display as it was.
+void show_mode(MainForm& form, std::size_t p, std::uint8_t mode) {
+    if (mode == 9) return;
+    const bool known = mode < modeDisplays.size() && modeDisplays[mode].caption != nullptr;
+    const ModeDisplay& display = known ? modeDisplays[mode] : modeError;
+    Label& status = form.PORT_STATUS[p];
+    status.set_fore_colour(known ? colourGreen : colourRed);
+    status.set_tooltip(display.tooltip);
+    status.set_caption(display.caption);
+    form.Shape1[p].set_colour(display.lamp);
+}
+
+}  // namespace
+
+void decode_port_status(Console& console, int port) {
+    if (!reply_usable(console, portStatusFields, port)) return;
+    const Bytes reply = console.state.decode_frame;
+    MainForm& form = console.main;
+    const auto p = static_cast<std::size_t>(port);
+    form.PORT_CURRENT[p].set_caption(std::to_string(word_at(reply, 10)));
+    form.PORT_VOLTAGE[p].set_caption(shortest_text(static_cast<float>(word_at(reply, 8)) / 10.0F));
+    form.PORT_POWER[p].set_caption(std::to_string(word_at(reply, 6)));
+    form.PORT_CLASS_2[p].set_caption(classCaptions[(reply[12] & 0x1CU) / 4]);
+    show_mode(form, p, reply[14]);
+    console.state.port_enable_state[p] = (reply[3] & 1) + 1;
+    load_port_settings(console, p, reply);
+}
+
+}  // namespace talvern

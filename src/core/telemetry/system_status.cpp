@@ -1,0 +1,68 @@
+#include "core/app/console.h"
+#include "core/telemetry/decoders.h"
+#include "core/telemetry/number_text.h"
+#include "core/telemetry/reply_fields.h"
+
+namespace talvern {
+
+namespace {
+
+// Enables the edit button, enable box and description of ports first..last (indices).
+void enable_ports(MainForm& form, std::size_t first, std::size_t last, bool enabled) {
+    for (std::size_t p = first; p <= last; ++p) {
+        form.Command1[p].set_enabled(enabled);
+        form.PORT_SYS_MGMNT_2[p].set_enabled(enabled);
+        form.Port_Description[p].set_enabled(enabled);
+    }
+}
+
+void show_port_count(MainForm& form, int count) {
+    form.SYS_PORT_CNT.set_enabled(true);
+    switch (count) {
+        case 8:
+            form.SYS_PORT_CNT.set_list_index(0);
+            enable_ports(form, 8, 23, false);
+            break;
+        case 16:
+            form.SYS_PORT_CNT.set_list_index(1);
+            enable_ports(form, 8, 15, true);
+            enable_ports(form, 16, 23, false);
+            break;
+        case 24:
+            form.SYS_PORT_CNT.set_list_index(2);
+            enable_ports(form, 0, 23, true);
+            break;
+        default: form.SYS_PORT_CNT.set_list_index(0); break;
+    }
+}
+
+void load_system_settings(Console& console, const Bytes& reply) {
+    MainForm& form = console.main;
+    // The order matters: the power management handler resets the knock-off
+    // box, and the reply's own knock-off bit must win.
+    form.POWER_MANAGEMENT_OFF.set_value(bit_set(reply[2], 6) ? vbChecked : vbUnchecked);
+    form.PORT_KNOCKOFF_ENABLE.set_value(bit_set(reply[2], 4) ? vbChecked : vbUnchecked);
+    form.POWER_LIMIT_WITH_BOTH_SUPPLIES.set_text(std::to_string(word_at(reply, 3)));
+    form.POWER_LIMIT_WITH_SUPPLY_1.set_text(std::to_string(word_at(reply, 5)));
+    form.POWER_LIMIT_WITH_SUPPLY_2.set_text(std::to_string(word_at(reply, 7)));
+    console.state.system_port_count = reply[14];
+    show_port_count(form, reply[14]);
+    form.System_Name.set_text(text_at(reply, 15));
+}
+
+}  // namespace
+
+void decode_system_status(Console& console) {
+    if (!reply_usable(console, systemStatusFields)) return;
+    const Bytes reply = console.state.decode_frame;
+    MainForm& form = console.main;
+    form.BOX_PWR.set_caption(shortest_text(static_cast<float>(word_at(reply, 9)) / 10.0F));
+    form.SYSTEM_STATUS.set_caption(std::to_string(reply[11]));
+    const unsigned firmware = reply[12];
+    form.SOFTWARE_VERSION.set_caption(one_decimal_text((firmware & 0x0FU) / 10.0 + (firmware & 0xF0U) / 16.0));
+    const unsigned hardware = reply[13];
+    form.HARDWARE_VERSION.set_caption(one_decimal_text((hardware & 0x07U) / 10.0 + (hardware & 0xF8U) / 8.0));
+    if (console.state.settings_reload_pending) load_system_settings(console, reply);
+}
+
+}  // namespace talvern
