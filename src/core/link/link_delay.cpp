@@ -7,14 +7,20 @@
 
 namespace talvern {
 
+namespace {
+constexpr double secondsPerDay = 86400.0;
+}  // namespace
+
 void link_delay(Console& console, float seconds) {
     EventLoop& loop = console.loop;
     double start = loop.time_of_day();
     double end = start + seconds;
-    // Each turn sleeps until the next event or the end (at least 1 ms), never spinning.
+    // Each turn sleeps until the next event, the end or midnight (at least
+    // 1 ms), so it never spins and still sees the day roll over.
     auto turn = [&loop, &end] {
-        const double remaining_ms = (end - loop.time_of_day()) * 1000.0;
-        loop.process_events(static_cast<int>(std::max(remaining_ms, 0.0)) + 1);
+        const double now = loop.time_of_day();
+        const double wait_ms = std::min(end - now, secondsPerDay - now) * 1000.0;
+        loop.process_events(static_cast<int>(std::max(wait_ms, 0.0)) + 1);
     };
     for (;;) {
         turn();

@@ -1,5 +1,7 @@
 #include "core/serial/scheduler.h"
 
+#include <algorithm>
+
 #include "core/app/console.h"
 #include "core/app/event_log.h"
 #include "core/platform/event_loop.h"
@@ -51,8 +53,10 @@ void wait_seconds(Console& console, float seconds) {
     float start = clock();
     float end = start + seconds;
     for (;;) {
-        const int remaining_ms = static_cast<int>((end - clock()) * 1000.0F) + 1;
-        loop.process_events(remaining_ms > 0 ? remaining_ms : 0);
+        // Sleep until the next event, the end or midnight, whichever is first.
+        const float now = clock();
+        const int wait_ms = static_cast<int>(std::min(end - now, 86400.0F - now) * 1000.0F) + 1;
+        loop.process_events(wait_ms > 0 ? wait_ms : 0);
         if (clock() < start) start = end = clock();
         loop.process_events(0);
         if (clock() > end) return;

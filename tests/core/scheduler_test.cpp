@@ -1,0 +1,69 @@
+#include "core/serial/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app/console.h"
+#include "sim/virtual/virtual_platform.h"
+
+namespace talvern {
+namespace {
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SchedulerTest() { state.link_mode = linkModeSerial; }
+    std::vector<std::string> log() const { return console.main.DebugLog.items(); }
+
+    sim::VirtualPlatform rig;
+    Console console{rig.platform()};
+    LinkState& state = console.state;
+};
+
+TEST_F(SchedulerTest, Timer2LogsItsFrameThenTheTimeout) {
+    rig.serial.open();
+    state.request_busy = true;
+    state.pending_port_read = true;
+    state.port_read_index = 2;
+    console.main.Timer2.set_enabled(true);
+    rig.loop.run_for(2'000'500);
+    ASSERT_EQ(log().size(), 2U);
+    EXPECT_EQ(log()[0], "12:00:02 TX: (Port Read) -5-2-0-7");
+    EXPECT_EQ(log()[1], "12:00:02 Response Timeout-2");
+    EXPECT_FALSE(console.main.Timer2.enabled());
+    EXPECT_EQ(rig.serial.take_written(), (Bytes{0x05, 0x02, 0x00, 0x07}));
+}
+
+TEST_F(SchedulerTest, ResetWithThePortClosedKeepsTheFlags) {
+    state.request_busy = true;
+    state.pending_port_write = state.pending_port_debug_read = true;
+    state.rx_frame = {1, 2, 3};
+    console.main.SYSTEM_STATUS.set_caption("3");
+    reset_link_state(console);
+    EXPECT_TRUE(state.request_busy);
+    EXPECT_TRUE(state.pending_port_write);
+    EXPECT_TRUE(state.pending_port_debug_read);
+    EXPECT_EQ(console.main.SYSTEM_STATUS.caption(), "No Connection");
+    EXPECT_EQ(state.rx_frame, Bytes(201, 0));
+
+    rig.serial.open();
+    reset_link_state(console);
+    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.pending_port_write);
+    EXPECT_FALSE(state.pending_port_debug_read);
+}
+
+TEST(WaitSecondsTest, EndsOnTimeAndRightAfterMidnight) {
+    sim::VirtualPlatform late(86399.8);
+    Console console{late.platform()};
+    wait_seconds(console, 0.5F);
+    EXPECT_GE(late.loop.now(), 190'000);
+    EXPECT_LT(late.loop.now(), 215'000);
+
+    sim::VirtualPlatform noon;
+    Console other{noon.platform()};
+    wait_seconds(other, 0.5F);
+    EXPECT_GE(noon.loop.now(), 490'000);
+    EXPECT_LT(noon.loop.now(), 515'000);
+}
+
+}  // namespace
+}  // namespace talvern
