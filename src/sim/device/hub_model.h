@@ -28,7 +28,7 @@ struct HubIdentity {
     std::uint8_t firmware_revision = 0x23;  // high nibble major, low nibble minor: 2.3
     std::uint8_t poe_id_revision = 0x13;    // bits 7-3 major, bits 2-0 minor: 2.3
     std::string part_number = "KRV824U-24";
-    PortTiming timing;
+    PortTiming timing{};
 };
 
 // The simulated hub, without any I/O: settings (running and saved to flash),

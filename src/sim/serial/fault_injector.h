@@ -17,9 +17,9 @@ struct FaultOptions {
     double garbage = 0;  // one to four random bytes go out before the reply
     double split = 0;    // the reply goes out in two parts with a pause between
     // After this many replies the hub falls silent ...
-    std::optional<unsigned> silent_after;
+    std::optional<unsigned> silent_after{};
     // ... for this long, in microseconds; without it, for good.
-    std::optional<std::int64_t> silent_for;
+    std::optional<std::int64_t> silent_for{};
     std::int64_t split_pause = 20'000;
     std::uint32_t seed = 1;
 };

@@ -25,7 +25,7 @@ struct ResponderOptions {
     HubIo::Micros erase_time = 1'000'000;
     HubIo::Micros boot_announce_delay = 20'000;  // from the SW Download answer to the bootloader's TPE
     HubIo::Micros quiet_time = 20'000;           // a fragment older than this is noise
-    FaultOptions faults;
+    FaultOptions faults{};
 };
 
 // One line of a trace: a request or command received, bytes sent, or a note.
