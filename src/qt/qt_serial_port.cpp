@@ -1,0 +1,233 @@
+#include "qt/qt_serial_port.h"
+
+#include <QMetaObject>
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace talvern::qt {
+
+namespace {
+
+// USB and ACM adapters first, then the rest; by name, numbers compared as numbers.
+bool device_before(const QSerialPortInfo& a, const QSerialPortInfo& b) {
+    auto key = [](const QSerialPortInfo& info) {
+        const QString name = info.portName();
+        const bool usb = name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
+        qsizetype digits = name.size();
+        while (digits > 0 && name.at(digits - 1).isDigit()) --digits;
+        const QString stem = name.left(digits);
+        const int number = digits < name.size() ? name.mid(digits).toInt() : -1;
+        return std::make_tuple(!usb, stem.toStdString(), number, name.toStdString());
+    };
+    return key(a) < key(b);
+}
+
+struct LineSettings {
+    qint32 baud = 19200;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits data_bits = QSerialPort::Data8;
+    QSerialPort::StopBits stop_bits = QSerialPort::OneStop;
+};
+
+// "19200,N,8,1" and the like; nothing when a field is not understood.
+std::optional<LineSettings> parse_settings(const std::string& text) {
+    std::vector<std::string> fields;
+    std::stringstream stream(text);
+    for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+    if (fields.size() != 4) return std::nullopt;
+    LineSettings line;
+    try {
+        line.baud = std::stoi(fields[0]);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    static const std::map<std::string, QSerialPort::Parity> parities{{"N", QSerialPort::NoParity},
+                                                                     {"E", QSerialPort::EvenParity},
+                                                                     {"O", QSerialPort::OddParity},
+                                                                     {"M", QSerialPort::MarkParity},
+                                                                     {"S", QSerialPort::SpaceParity}};
+    static const std::map<std::string, QSerialPort::DataBits> data{
+        {"5", QSerialPort::Data5}, {"6", QSerialPort::Data6}, {"7", QSerialPort::Data7}, {"8", QSerialPort::Data8}};
+    static const std::map<std::string, QSerialPort::StopBits> stops{
+        {"1", QSerialPort::OneStop}, {"1.5", QSerialPort::OneAndHalfStop}, {"2", QSerialPort::TwoStop}};
+    std::string parity = fields[1];
+    std::transform(parity.begin(), parity.end(), parity.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (!parities.contains(parity) || !data.contains(fields[2]) || !stops.contains(fields[3]) || line.baud <= 0)
+        return std::nullopt;
+    line.parity = parities.at(parity);
+    line.data_bits = data.at(fields[2]);
+    line.stop_bits = stops.at(fields[3]);
+    return line;
+}
+
+OpenResult open_failure(QSerialPort::SerialPortError error, const QString& text) {
+    const std::string reason = text.toStdString();
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError: return {portNotFound, reason};
+        case QSerialPort::OpenError: return {portAlreadyOpen, reason};
+        // A device held by another program fails the same way as a real
+        // permission problem; the operator needs to hear both.
+        case QSerialPort::PermissionError:
+            return {portOpenFailed, reason + " (no permission, or another program is using it)"};
+        default: return {portOpenFailed, reason};
+    }
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::move(program_folder)) {
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_ready_read(); });
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) { on_error(error); });
+}
+
+QtSerialPort::~QtSerialPort() {
+    port_.disconnect();
+    if (port_.isOpen()) port_.close();
+}
+
+std::string QtSerialPort::device_path(int number) const {
+    std::string folder = program_folder_;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string key = "COM" + std::to_string(number);
+    std::string mapped = profile_.read(folder + "IPset.INI", "Serial", key, "", 255);
+    if (!mapped.empty()) return mapped;
+    QList<QSerialPortInfo> devices = QSerialPortInfo::availablePorts();
+    std::sort(devices.begin(), devices.end(), device_before);
+    if (number < 1 || number > devices.size()) return "";
+    return devices.at(number - 1).systemLocation().toStdString();
+}
+
+void QtSerialPort::set_settings(const std::string& settings) {
+    settings_ = settings;
+    if (port_.isOpen()) apply_settings();
+}
+
+bool QtSerialPort::apply_settings() {
+    const auto line = parse_settings(settings_);
+    return line && port_.setBaudRate(line->baud) && port_.setParity(line->parity) &&
+           port_.setDataBits(line->data_bits) && port_.setStopBits(line->stop_bits) &&
+           port_.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+OpenResult QtSerialPort::open() {
+    if (port_.isOpen()) return {portAlreadyOpen, "the port is already open"};
+    if (number_ < 1 || number_ > 16) return {portInvalid, "COM" + std::to_string(number_) + " is not a port number"};
+    if (!parse_settings(settings_)) return {portInvalid, "the line settings \"" + settings_ + "\" are not valid"};
+    const std::string path = device_path(number_);
+    if (path.empty()) return {portNotFound, "there is no serial device for COM" + std::to_string(number_)};
+    port_.setPortName(QString::fromStdString(path));
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const OpenResult failed = open_failure(port_.error(), port_.errorString());
+        port_.clearError();
+        return failed;
+    }
+    if (!apply_settings()) {
+        const OpenResult failed{portOpenFailed, port_.errorString().toStdString()};
+        close();
+        return failed;
+    }
+    receive_signalled_ = false;
+    overruns_ = -1;
+    overrun_since_last_check();
+    return {};
+}
+
+void QtSerialPort::close() {
+    ++generation_;
+    receive_signalled_ = false;
+    if (port_.isOpen()) port_.close();
+}
+
+void QtSerialPort::set_rthreshold(int bytes) {
+    rthreshold_ = bytes;
+    receive_signalled_ = false;
+    on_ready_read();
+}
+
+bool QtSerialPort::discard_input() {
+    if (!port_.isOpen()) return false;
+    port_.clear(QSerialPort::Input);
+    port_.readAll();  // what Qt had already taken from the driver
+    receive_signalled_ = false;
+    return true;
+}
+
+bool QtSerialPort::discard_output() {
+    if (!port_.isOpen()) return false;
+    return port_.clear(QSerialPort::Output);
+}
+
+bool QtSerialPort::output(const Bytes& bytes) {
+    if (!port_.isOpen()) return false;
+    const auto size = static_cast<qint64>(bytes.size());
+    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    port_.flush();  // out now, not at the loop's next turn
+    return true;
+}
+
+Bytes QtSerialPort::input() {
+    receive_signalled_ = false;
+    if (!port_.isOpen()) return {};
+    const qint64 wanted = input_len_ > 0 ? input_len_ : port_.bytesAvailable();
+    const QByteArray data = port_.read(wanted);
+    return Bytes(data.begin(), data.end());
+}
+
+void QtSerialPort::on_ready_read() {
+    if (!port_.isOpen()) return;
+    if (overrun_since_last_check()) raise_later(comEventOverrun);
+    if (receive_signalled_ || rthreshold_ <= 0 || port_.bytesAvailable() < rthreshold_) return;
+    receive_signalled_ = true;
+    raise_later(comEvReceive);
+}
+
+void QtSerialPort::raise_later(int event) {
+    const unsigned generation = generation_;
+    QMetaObject::invokeMethod(
+        &port_,
+        [this, event, generation] {
+            if (generation != generation_ || !port_.isOpen()) return;
+            if (event == comEvReceive && port_.bytesAvailable() < rthreshold_) {
+                receive_signalled_ = false;
+                return;
+            }
+            event_ = event;
+            if (on_comm_) on_comm_();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSerialPort::on_error(QSerialPort::SerialPortError error) {
+    // A lost device reports its error over and over until the port is
+    // closed; the link supervision notices the silence that follows.
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !port_.isOpen()) return;
+    close();
+}
+
+// True when the driver counted a receive overrun since the last call.
+bool QtSerialPort::overrun_since_last_check() {
+#ifdef __linux__
+    serial_icounter_struct counts{};
+    if (::ioctl(static_cast<int>(port_.handle()), TIOCGICOUNT, &counts) != 0) return false;
+    const long total = static_cast<long>(counts.overrun) + counts.buf_overrun;
+    const bool more = overruns_ >= 0 && total > overruns_;
+    overruns_ = total;
+    return more;
+#else
+    return false;
+#endif
+}
+
+}  // namespace talvern::qt

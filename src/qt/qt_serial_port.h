@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSerialPort>
+#include <functional>
+#include <string>
+
+#include "core/platform/ini_profile.h"
+#include "core/platform/serial_port.h"
+
+namespace talvern::qt {
+
+// The console's serial port on QSerialPort. Port n is the device named by
+// key "COMn" of section "Serial" in IPset.INI in the program folder, else
+// the n-th serial device of the machine (USB and ACM devices first, by name).
+class QtSerialPort : public SerialPort {
+public:
+    explicit QtSerialPort(std::string program_folder);
+    ~QtSerialPort() override;
+    QtSerialPort(const QtSerialPort&) = delete;
+    QtSerialPort& operator=(const QtSerialPort&) = delete;
+
+    void set_comm_port(int number) override { number_ = number; }
+    int comm_port() const override { return number_; }
+    std::string device_path(int number) const override;
+    void set_settings(const std::string& settings) override;
+
+    bool port_open() const override { return port_.isOpen(); }
+    OpenResult open() override;
+    void close() override;
+
+    void set_input_mode(int) override {}
+    void set_input_len(int len) override { input_len_ = len; }
+    void set_rthreshold(int bytes) override;
+    void set_sthreshold(int) override {}
+    bool discard_input() override;
+    bool discard_output() override;
+
+    bool output(const Bytes& bytes) override;
+    Bytes input() override;
+    int comm_event() const override { return event_; }
+    void set_on_comm(std::function<void()> handler) override { on_comm_ = std::move(handler); }
+
+private:
+    bool apply_settings();
+    void on_ready_read();
+    void on_error(QSerialPort::SerialPortError error);
+    // Raises `event` from the event loop, never inside the caller.
+    void raise_later(int event);
+    bool overrun_since_last_check();
+
+    std::string program_folder_;
+    IniProfile profile_;
+    QSerialPort port_;
+    int number_ = 1;
+    std::string settings_ = "19200,N,8,1";
+    int input_len_ = 0;
+    int rthreshold_ = 0;
+    bool receive_signalled_ = false;
+    int event_ = 0;
+    unsigned generation_ = 0;  // bumps on close: events of an earlier opening are dropped
+    long overruns_ = -1;       // driver's overrun count; -1 where the device has none
+    std::function<void()> on_comm_;
+};
+
+}  // namespace talvern::qt

@@ -1,0 +1,140 @@
+#include "qt/qt_serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "integration/pty_pair.h"
+#include "integration/qt_app.h"
+
+namespace talvern {
+namespace {
+
+using testing::ensure_qt_app;
+using testing::pump_for;
+using testing::pump_until;
+
+// A program folder whose IPset.INI maps COM1 to a link to a pseudo-terminal.
+class QtSerialPortTest : public ::testing::Test {
+protected:
+    QtSerialPortTest() {
+        std::filesystem::create_directories(folder);
+        link = folder / "hub-line";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(pty.slave_path(), link);
+        std::ofstream(folder / "IPset.INI")
+            << "[Serial]\r\nCOM1=" << link.string() << "\r\nCOM2=" << (folder / "none").string() << "\r\n";
+        port.set_on_comm([this] { events.push_back(port.comm_event()); });
+    }
+    ~QtSerialPortTest() override {
+        port.close();
+        std::filesystem::remove_all(folder);
+    }
+    void open_com1() {
+        port.set_comm_port(1);
+        port.set_settings("19200,N,8,1");
+        ASSERT_TRUE(port.open().ok());
+    }
+
+    bool qt_ready = (ensure_qt_app(), true);
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("talvern-qsp-" + std::to_string(::getpid()));
+    std::filesystem::path link;
+    testing::PtyMaster pty;
+    qt::QtSerialPort port{folder.string()};
+    std::vector<int> events;
+};
+
+TEST_F(QtSerialPortTest, PortNumbersMapThroughTheSettingsFile) {
+    EXPECT_EQ(port.device_path(1), link.string());
+    EXPECT_EQ(port.device_path(2), (folder / "none").string());
+}
+
+TEST_F(QtSerialPortTest, OpenFailuresCarryANumberAndTheSystemsReason) {
+    port.set_comm_port(2);
+    const OpenResult missing = port.open();
+    EXPECT_EQ(missing.error, portNotFound);
+    EXPECT_FALSE(missing.reason.empty());
+    EXPECT_FALSE(port.port_open());
+
+    port.set_comm_port(17);
+    EXPECT_EQ(port.open().error, portInvalid);
+
+    port.set_comm_port(1);
+    port.set_settings("19200,Q,8,1");
+    EXPECT_EQ(port.open().error, portInvalid);
+
+    open_com1();
+    EXPECT_EQ(port.open().error, portAlreadyOpen);
+}
+
+TEST_F(QtSerialPortTest, DataReceivedFiresOnceTheThresholdIsBuffered) {
+    open_com1();
+    port.set_rthreshold(5);
+    pty.write({1, 2, 3});
+    pump_for(50);
+    EXPECT_TRUE(events.empty());
+    pty.write({4, 5, 6});
+    ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
+    pump_for(20);
+    EXPECT_EQ(events, std::vector<int>{comEvReceive});
+    EXPECT_EQ(port.input(), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(port.input().empty());
+}
+
+TEST_F(QtSerialPortTest, ThresholdMetByBytesAlreadyBufferedFiresToo) {
+    open_com1();
+    pty.write({9, 8, 7, 6});
+    pump_for(50);
+    port.set_rthreshold(4);
+    ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
+    port.set_input_len(3);
+    EXPECT_EQ(port.input(), (Bytes{9, 8, 7}));
+    EXPECT_EQ(port.input(), (Bytes{6}));
+}
+
+TEST_F(QtSerialPortTest, OutputLeavesWholeAndInOrder) {
+    open_com1();
+    EXPECT_TRUE(port.output({0x04, 0x00, 0x04}));
+    Bytes seen;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            const Bytes more = pty.read();
+            seen.insert(seen.end(), more.begin(), more.end());
+            return seen.size() >= 3;
+        },
+        1000));
+    EXPECT_EQ(seen, (Bytes{0x04, 0x00, 0x04}));
+}
+
+TEST_F(QtSerialPortTest, DiscardDropsWhatWasReceived) {
+    open_com1();
+    pty.write({1, 2, 3, 4});
+    pump_for(50);
+    EXPECT_TRUE(port.discard_input());
+    EXPECT_TRUE(port.discard_output());
+    EXPECT_TRUE(port.input().empty());
+    port.set_rthreshold(1);
+    pump_for(20);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(QtSerialPortTest, ClosedPortRefusesWork) {
+    EXPECT_FALSE(port.discard_input());
+    EXPECT_FALSE(port.discard_output());
+    EXPECT_FALSE(port.output({1}));
+    EXPECT_TRUE(port.input().empty());
+}
+
+TEST_F(QtSerialPortTest, LostPeerClosesThePortOnItsFirstError) {
+    open_com1();
+    port.set_rthreshold(1);
+    pty.close();
+    ASSERT_TRUE(pump_until([this] { return !port.port_open(); }, 1000));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(port.output({1}));
+}
+
+}  // namespace
+}  // namespace talvern
