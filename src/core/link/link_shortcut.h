@@ -1,0 +1,12 @@
+#pragma once
+
+namespace talvern {
+
+class Console;
+
+// Start-up shortcut: the first time the link dialog is shown, it chooses the
+// serial type and port `com_port` and presses "Linking" once, as an operator
+// would. When no hub answers, the dialog stays open as usual.
+void link_when_dialog_first_shown(Console& console, int com_port);
+
+}  // namespace talvern
