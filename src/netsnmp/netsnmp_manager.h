@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/platform/snmp_manager.h"
+
+namespace talvern {
+
+// The SNMP manager on net-snmp: SNMPv2c gets and sets over UDP, one
+// variable per request, no retries of its own. `send` blocks until the
+// answer or the time-out.
+class NetSnmpManager : public SnmpManager {
+public:
+    // `mib_folder` as for NetSnmpMibStore; `port` is the agents' UDP port.
+    explicit NetSnmpManager(const std::string& mib_folder, int port = 161);
+    ~NetSnmpManager() override;
+    NetSnmpManager(const NetSnmpManager&) = delete;
+    NetSnmpManager& operator=(const NetSnmpManager&) = delete;
+
+    void set_port(int port);
+    int port() const { return port_; }
+
+    SnmpSendResult open() override;
+    void close() override;
+    void set_timeout_ms(int ms) override { timeout_ms_ = ms; }
+    void set_agent(const std::string& dotted_address) override { agent_ = dotted_address; }
+    std::string agent() const override { return agent_; }
+    // A get answered for an object or instance the agent lacks reads as
+    // error status 2 (no such name), as in SNMPv1.
+    SnmpSendResult send(SnmpRequest& request) override;
+    void set_on_reply(std::function<void()> handler) override { on_reply_ = std::move(handler); }
+
+private:
+    SnmpSendResult reach_agent();
+    void close_session();
+
+    std::string mib_folder_;
+    int port_;
+    bool open_ = false;
+    int timeout_ms_ = 1000;
+    std::string agent_;
+    void* session_ = nullptr;  // net-snmp's single session handle
+    std::string session_peer_;
+    std::function<void()> on_reply_;
+};
+
+}  // namespace talvern

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "core/platform/profile.h"
+
+namespace talvern {
+
+// The agents' UDP port: key "Port" of section "SNMP" of the settings file
+// at `ipset_path`, or 161 when the key is missing or not a port number.
+int snmp_agent_port(const Profile& profile, const std::string& ipset_path);
+
+}  // namespace talvern
