@@ -1,11 +1,15 @@
 #include "sim/agent/hub_agent.h"
 
 #include <arpa/inet.h>
-#include <net-snmp/agent/net-snmp-agent-includes.h>
-#include <net-snmp/library/large_fd_set.h>
+#include <sys/socket.h>
+
+// net-snmp wants its configuration header first.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
-#include <sys/socket.h>
+#include <net-snmp/agent/net-snmp-agent-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+// clang-format on
 
 #include <cstdlib>
 #include <filesystem>
