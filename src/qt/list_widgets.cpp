@@ -1,0 +1,89 @@
+#include "qt/list_widgets.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "qt/control_binding.h"
+#include "qt/text_codec.h"
+
+namespace talvern::qt {
+
+void ItemMirror::sync(const ListControl& list, QStandardItemModel& model) {
+    const auto& items = list.items();
+    if (list.generation() != generation_ || list.dropped_front() < dropped_ ||
+        static_cast<std::size_t>(model.rowCount()) > items.size() + (list.dropped_front() - dropped_)) {
+        model.removeRows(0, model.rowCount());
+        generation_ = list.generation();
+        dropped_ = list.dropped_front();
+    }
+    if (const std::size_t drop = list.dropped_front() - dropped_; drop > 0) {
+        model.removeRows(0, static_cast<int>(std::min<std::size_t>(drop, static_cast<std::size_t>(model.rowCount()))));
+        dropped_ = list.dropped_front();
+    }
+    for (auto row = static_cast<std::size_t>(model.rowCount()); row < items.size(); ++row)
+        model.appendRow(new QStandardItem(from_cp1252(items[row])));
+}
+
+ModelComboBox::ModelComboBox(ComboBox& model, QWidget* parent) : QComboBox(parent), model_(model) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        model_.choose(index);
+        sync();
+    });
+    connect(lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.set_text(to_cp1252(text)); });
+    bind_control(model_, this, [](ModelComboBox& w, const ComboBox&) { w.sync(); });
+}
+
+void ModelComboBox::sync() {
+    const QSignalBlocker blocker(this);
+    mirror_.sync(model_, *static_cast<QStandardItemModel*>(model()));
+    if (currentIndex() != model_.list_index()) setCurrentIndex(model_.list_index());
+    const QString text = from_cp1252(model_.text());
+    if (currentText() != text) setEditText(text);
+}
+
+void ModelComboBox::showPopup() {
+    if (model_.on_dropdown) model_.on_dropdown();
+    QComboBox::showPopup();
+}
+
+bool ModelComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress && model_.on_key_press) {
+        const std::string key = to_cp1252(static_cast<QKeyEvent*>(event)->text());
+        if (!key.empty()) model_.on_key_press(static_cast<unsigned char>(key.front()));
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+ModelListBox::ModelListBox(ListBox& model, QWidget* parent) : QListView(parent), model_(model) {
+    setModel(&items_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        model_.choose(index.row());
+        sync();
+    });
+    bind_control(model_, this, [](ModelListBox& w, const ListBox&) { w.sync(); });
+}
+
+void ModelListBox::sync() {
+    mirror_.sync(model_, items_);
+    const int index = model_.list_index();
+    if (currentIndex().row() == index && (index < 0 || selectionModel()->isRowSelected(index))) return;
+    if (index < 0)
+        selectionModel()->clear();
+    else
+        setCurrentIndex(items_.index(index, 0));
+}
+
+ModelComboBox* make_combo_box(ComboBox& combo, QWidget* parent) { return new ModelComboBox(combo, parent); }
+
+ModelListBox* make_list_box(ListBox& list, QWidget* parent) { return new ModelListBox(list, parent); }
+
+}  // namespace talvern::qt

@@ -1,0 +1,56 @@
+#include "qt/select_link_view.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/forms/select_link_form.h"
+#include "qt/list_widgets.h"
+#include "qt/widget_bindings.h"
+
+namespace talvern::qt {
+
+SelectLinkView::SelectLinkView(SelectLinkForm& form, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->addWidget(make_label(form.Label1, this), 0, 0);
+    grid->addWidget(make_combo_box(form.SelectCombo1, this), 0, 1, 1, 2);
+    grid->addWidget(make_label(form.Label2, this), 1, 0);
+    grid->addWidget(make_combo_box(form.PortCombo1, this), 1, 1);
+    grid->addWidget(make_label(form.PortPath, this), 1, 2);
+    grid->addWidget(make_button(form.Command3, this), 2, 0, 1, 2);
+    grid->addWidget(make_button(form.Command1, this), 2, 2);
+    grid->addWidget(make_progress_bar(form.ProgressBar1, this), 3, 0, 1, 3);
+
+    QGroupBox* frame = make_frame(form.ListFrame3, this);
+    auto* list_column = new QVBoxLayout(frame);
+    QWidget* hubs = make_list_box(form.LinkList1, frame);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(8.25);
+    hubs->setFont(fixed);
+    hubs->setMinimumSize(360, 110);
+    list_column->addWidget(hubs);
+    list_column->addWidget(make_button(form.Command2, frame), 0, Qt::AlignLeft);
+    grid->addWidget(frame, 4, 0, 1, 3);
+
+    QPushButton* linking = make_button(form.OKButton, this);
+    linking->setDefault(true);
+    grid->addWidget(linking, 5, 0, 1, 3, Qt::AlignRight);
+    grid->addWidget(make_label(form.Label3, this), 6, 0);
+    grid->addWidget(make_text_box(form.Text1, this), 6, 1);
+    bind_form(form, *this);
+}
+
+void SelectLinkView::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+}  // namespace talvern::qt

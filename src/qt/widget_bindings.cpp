@@ -1,0 +1,159 @@
+#include "qt/widget_bindings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "qt/control_binding.h"
+#include "qt/lamp_widget.h"
+#include "qt/text_codec.h"
+
+namespace talvern::qt {
+
+namespace {
+
+Qt::CheckState check_state(int value) {
+    switch (value) {
+        case vbChecked: return Qt::Checked;
+        case vbGrayed: return Qt::PartiallyChecked;
+        default: return Qt::Unchecked;
+    }
+}
+
+// A check box whose click goes to its control; the control's value, not
+// the widget, decides what the box shows.
+class ModelCheckBox : public QCheckBox {
+public:
+    ModelCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(parent), model_(model) {}
+
+protected:
+    void nextCheckState() override {
+        model_.click();
+        setCheckState(check_state(model_.value()));
+    }
+
+private:
+    CheckBox& model_;
+};
+
+}  // namespace
+
+QLabel* make_label(Label& label, QWidget* parent) {
+    auto* widget = new QLabel(parent);
+    widget->setTextFormat(Qt::PlainText);
+    return bind_control(label, widget, [](QLabel& w, const Label& c) {
+        w.setText(plain_caption(c.caption()));
+        const QColor colour = QColor::fromRgb(c.fore_colour());
+        if (w.palette().color(QPalette::WindowText) == colour) return;
+        QPalette palette = w.palette();
+        palette.setColor(QPalette::WindowText, colour);
+        w.setPalette(palette);
+    });
+}
+
+QGroupBox* make_frame(Frame& frame, QWidget* parent) {
+    return bind_control(frame, new QGroupBox(parent),
+                        [](QGroupBox& w, const Frame& c) { w.setTitle(from_cp1252(c.caption())); });
+}
+
+QPushButton* make_button(Button& button, QWidget* parent) {
+    auto* widget = new QPushButton(parent);
+    QObject::connect(widget, &QPushButton::clicked, [&button] { button.click(); });
+    return bind_control(button, widget, [](QPushButton& w, const Button& c) { w.setText(from_cp1252(c.caption())); });
+}
+
+QMenu* make_menu(Label& caption, QMenuBar* bar) {
+    QMenu* menu = bar->addMenu(QString());
+    menu->setObjectName(QString::fromStdString(caption.name()));
+    const QPointer<QMenu> guard(menu);
+    auto sync = [guard, &caption] {
+        if (!guard) return;
+        guard->setTitle(from_cp1252(caption.caption()));
+        guard->menuAction()->setVisible(caption.visible());
+        guard->setEnabled(caption.enabled());
+    };
+    caption.add_listener(sync);
+    sync();
+    return menu;
+}
+
+QAction* make_action(Button& button, QMenu* menu) {
+    QAction* action = menu->addAction(QString());
+    action->setObjectName(QString::fromStdString(button.name()));
+    QObject::connect(action, &QAction::triggered, [&button] { button.click(); });
+    const QPointer<QAction> guard(action);
+    auto sync = [guard, &button] {
+        if (!guard) return;
+        guard->setText(from_cp1252(button.caption()));
+        guard->setVisible(button.visible());
+        guard->setEnabled(button.enabled());
+        guard->setToolTip(from_cp1252(button.tooltip()));
+    };
+    button.add_listener(sync);
+    sync();
+    return action;
+}
+
+QCheckBox* make_check_box(CheckBox& box, QWidget* parent) {
+    return bind_control(box, new ModelCheckBox(box, parent), [](QCheckBox& w, const CheckBox& c) {
+        w.setText(from_cp1252(c.caption()));
+        w.setCheckState(check_state(c.value()));
+    });
+}
+
+QLineEdit* make_text_box(TextBox& box, QWidget* parent) {
+    auto* widget = new QLineEdit(parent);
+    QObject::connect(widget, &QLineEdit::textEdited, [&box](const QString& text) { box.set_text(to_cp1252(text)); });
+    return bind_control(box, widget, [](QLineEdit& w, const TextBox& c) {
+        w.setReadOnly(c.locked());
+        const QString text = from_cp1252(c.text());
+        if (w.text() != text) w.setText(text);
+    });
+}
+
+LampWidget* make_lamp(Lamp& lamp, QWidget* parent) {
+    return bind_control(lamp, new LampWidget(parent),
+                        [](LampWidget& w, const Lamp& c) { w.set_colour(QColor::fromRgb(c.colour())); });
+}
+
+QProgressBar* make_progress_bar(ProgressBar& bar, QWidget* parent) {
+    return bind_control(bar, new QProgressBar(parent), [](QProgressBar& w, const ProgressBar& c) {
+        w.setRange(c.min(), c.max());
+        w.setValue(c.value());
+    });
+}
+
+void bind_tabs(ListControl& tabs, QTabWidget& widget) {
+    widget.setObjectName(QString::fromStdString(tabs.name()));
+    QObject::connect(&widget, &QTabWidget::currentChanged, [&tabs](int index) { tabs.choose(index); });
+    bind_control(tabs, &widget, [](QTabWidget& w, const ListControl& c) {
+        const QSignalBlocker blocker(&w);
+        for (int i = 0; i < std::min(w.count(), c.list_count()); ++i)
+            w.setTabText(i, from_cp1252(c.items()[static_cast<std::size_t>(i)]));
+        if (c.list_index() >= 0 && c.list_index() < w.count()) w.setCurrentIndex(c.list_index());
+    });
+}
+
+void bind_form(Form& form, QWidget& window) {
+    window.setObjectName(QString::fromStdString(form.name()));
+    const QPointer<QWidget> guard(&window);
+    auto sync = [guard, &form] {
+        if (!guard) return;
+        guard->setWindowTitle(from_cp1252(form.caption()));
+        guard->setVisible(form.visible());
+    };
+    form.add_listener(sync);
+    sync();
+}
+
+}  // namespace talvern::qt

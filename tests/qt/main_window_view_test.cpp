@@ -1,0 +1,164 @@
+#include "qt/main_window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+
+#include "core/app/console.h"
+#include "core/app/event_log.h"
+#include "qt/lamp_widget.h"
+#include "sim/virtual/virtual_platform.h"
+#include "test_application.h"
+
+namespace talvern::qt {
+namespace {
+
+class MainWindowViewTest : public ::testing::Test {
+protected:
+    QApplication& app = test_application();
+    sim::VirtualPlatform rig;
+    Console console{rig.platform()};
+    MainForm& form = console.main;
+    MainWindowView view{console};
+
+    template <class W>
+    W* widget(const char* name) {
+        W* found = view.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+TEST_F(MainWindowViewTest, ModelChangesReachTheWidgets) {
+    form.show();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Talvern KRV824 GUI"));
+    EXPECT_EQ(widget<QFrame>("Port_Frame(9)")->findChild<QLabel*>()->text(), QStringLiteral("Port 10 "));
+
+    form.SYSTEM_STATUS.set_caption("Unit OK <b>");
+    EXPECT_EQ(widget<QLabel>("SYSTEM_STATUS")->text(), QStringLiteral("Unit OK <b>"));
+    EXPECT_EQ(widget<QLabel>("SYSTEM_STATUS")->textFormat(), Qt::PlainText);
+
+    EXPECT_EQ(widget<LampWidget>("Shape1(3)")->colour(), QColor(Qt::yellow));
+    form.Shape1[3].set_colour(colourRed);
+    EXPECT_EQ(widget<LampWidget>("Shape1(3)")->colour(), QColor(Qt::red));
+
+    form.PORT_SYS_MGMNT_2[5].set_value(vbChecked);
+    EXPECT_TRUE(widget<QCheckBox>("PORT_SYS_MGMNT_2(5)")->isChecked());
+
+    form.Port_Description[0].set_text("Caf\xE9 \x80");
+    EXPECT_EQ(widget<QLineEdit>("Port_Description(0)")->text(), QStringLiteral("Caf\u00E9 \u20AC"));
+    EXPECT_TRUE(widget<QLineEdit>("Port_Description(0)")->isReadOnly());
+
+    auto* legacy = widget<QLabel>("Legacy_Label");
+    EXPECT_FALSE(legacy->isVisible());
+    form.Legacy_Label.set_visible(true);
+    EXPECT_TRUE(legacy->isVisible());
+    EXPECT_FALSE(widget<QCheckBox>("DETECT_LEGACY_1(0)")->isVisible());
+
+    form.TX_PRT_CTRL.set_enabled(false);
+    EXPECT_FALSE(widget<QPushButton>("TX_PRT_CTRL")->isEnabled());
+    form.TX_PRT_CTRL.set_tooltip("Sends the port settings");
+    EXPECT_EQ(widget<QPushButton>("TX_PRT_CTRL")->toolTip(), QStringLiteral("Sends the port settings"));
+
+    auto* tabs = widget<QTabWidget>("SSTab2");
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Parametric Information"));
+    form.SSTab2.set_list_index(1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+
+    form.hide();
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(MainWindowViewTest, OperatorActionsReachTheModel) {
+    form.show();
+    int clicks = 0;
+    form.PORT_SYS_MGMNT_2[0].on_click = [&] { ++clicks; };
+    widget<QCheckBox>("PORT_SYS_MGMNT_2(0)")->click();
+    EXPECT_TRUE(form.PORT_SYS_MGMNT_2[0].checked());
+    EXPECT_EQ(clicks, 1);
+
+    // A disabled control ignores the click, and the box shows the model's value.
+    form.Interval_Update.set_enabled(false);
+    widget<QCheckBox>("Interval_Update")->click();
+    EXPECT_TRUE(form.Interval_Update.checked());
+    EXPECT_TRUE(widget<QCheckBox>("Interval_Update")->isChecked());
+
+    widget<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    EXPECT_EQ(form.SSTab2.list_index(), 1);
+
+    for (int i = 0; i < 3; ++i) log_line(console, "line " + std::to_string(i));
+    auto* log = widget<QComboBox>("DebugLog");
+    EXPECT_EQ(log->count(), 3);
+    widget<QPushButton>("ClearDebugLog")->click();
+    EXPECT_EQ(form.DebugLog.list_count(), 0);
+    EXPECT_EQ(log->count(), 0);
+    EXPECT_EQ(log->currentText(), QStringLiteral("Drop down to see the log"));
+
+    view.findChild<QAction*>(QStringLiteral("Exit"))->trigger();
+    EXPECT_TRUE(console.ended());
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(MainWindowViewTest, ClosingTheWindowEndsTheProgram) {
+    form.show();
+    view.close();
+    EXPECT_TRUE(console.ended());
+}
+
+TEST_F(MainWindowViewTest, LogShowsTheNewestLinesAndOnlyAppendsPerLine) {
+    auto* log = widget<QComboBox>("DebugLog");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 10001; ++i) log_line(console, "line " + std::to_string(i));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(log->count(), 10000);
+    EXPECT_EQ(log->itemText(0), QStringLiteral("line 2"));
+    EXPECT_EQ(log->itemText(9999), QStringLiteral("line 10001"));
+    EXPECT_EQ(log->currentText(), QStringLiteral("Drop down to see the log"));
+    EXPECT_EQ(log->currentIndex(), -1);
+    RecordProperty("ms_for_10001_lines", static_cast<int>(elapsed));
+
+    // One more line moves the kept items up a row; they are not made anew.
+    auto* items = static_cast<QStandardItemModel*>(log->model());
+    const QStandardItem* kept = items->item(5);
+    log_line(console, "line 10002");
+    EXPECT_EQ(items->item(4), kept);
+    EXPECT_EQ(log->itemText(9999), QStringLiteral("line 10002"));
+
+    clear_log(console);
+    log_line(console, "after clear");
+    ASSERT_EQ(log->count(), 1);
+    EXPECT_EQ(log->itemText(0), QStringLiteral("after clear"));
+}
+
+TEST_F(MainWindowViewTest, RendersBothTabsWithYellowLamps) {
+    form.show();
+    const QImage image = view.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 900);
+    EXPECT_LE(image.width(), 1280);
+    EXPECT_GE(image.height(), 550);
+    EXPECT_LE(image.height(), 800);
+    auto* lamp = widget<LampWidget>("Shape1(23)");
+    const QPoint centre = lamp->mapTo(&view, lamp->rect().center());
+    EXPECT_EQ(QColor(image.pixel(centre)), QColor(Qt::yellow));
+
+    form.SSTab2.set_list_index(1);
+    EXPECT_FALSE(view.grab().toImage().isNull());
+    EXPECT_TRUE(widget<QLabel>("PORT_CLASS_2(23)")->isVisible());
+}
+
+}  // namespace
+}  // namespace talvern::qt
