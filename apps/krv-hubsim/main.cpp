@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
                          options.snmp_port);
         }
         if (!options.serial_link.empty())
-            std::fprintf(stderr, "krv-hubsim: serial line ready at %s\n", options.serial_link.c_str());
+            std::fprintf(stderr, "krv-hubsim: serial line ready at %s (%s)\n", options.serial_link.c_str(),
+                         program.serial_device().c_str());
         return program.run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "krv-hubsim: %s\n", error.what());

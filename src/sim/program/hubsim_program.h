@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sim/device/hub_model.h"
@@ -37,6 +38,8 @@ public:
 
     HubModel& model() { return model_; }
     void add_client(PollClient& client) { clients_.push_back(&client); }
+    // The pseudo-terminal's slave device; empty without a serial line.
+    std::string serial_device() const { return pty_ ? pty_->slave_path() : std::string(); }
 
     // Runs until SIGINT or SIGTERM; returns the exit status.
     int run();

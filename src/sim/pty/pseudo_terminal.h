@@ -20,7 +20,6 @@ public:
     // The master side, non-blocking.
     int fd() const { return master_; }
     const std::string& slave_path() const { return slave_path_; }
-    const std::filesystem::path& link() const { return link_; }
 
 private:
     std::filesystem::path link_;

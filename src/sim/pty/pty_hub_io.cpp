@@ -52,8 +52,7 @@ bool PtyHubIo::flush() {
             blocked_ = errno == EAGAIN;
             return blocked_;
         }
-        if (written < 0) {  // no client on the line
-            lost_ += output_.size();
+        if (written < 0) {  // no client on the line: the bytes are lost
             output_.clear();
             return false;
         }

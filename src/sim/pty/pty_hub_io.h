@@ -30,8 +30,6 @@ public:
     // Writes what is due; returns whether bytes are held back because the
     // line's buffer is full (then wait until the descriptor is writable).
     bool flush();
-    // Bytes sent to no one because no client had the line open.
-    std::size_t lost() const { return lost_; }
 
 private:
     int fd_;
@@ -42,7 +40,6 @@ private:
     std::deque<std::uint8_t> output_;
     Micros next_byte_ = 0;  // when the next byte may go out
     bool blocked_ = false;
-    std::size_t lost_ = 0;
 };
 
 }  // namespace talvern::sim
