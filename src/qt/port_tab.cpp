@@ -25,8 +25,6 @@ constexpr int captionWidth = 52;
 constexpr int enableWidth = 44;
 constexpr int descriptionWidth = 96;
 constexpr int frameMargin = 4;
-// The note's caption breaks into its two lines at its run of blanks.
-constexpr int noteWidth = 300;
 
 // A port's frame: a framed row with its caption at the left.
 QWidget* make_port_frame(MainForm& form, std::size_t port, QWidget* parent) {
@@ -130,8 +128,11 @@ QWidget* make_port_tab(MainForm& form, QWidget* parent) {
     bottom->addWidget(make_led_key(form, tab));
     QLabel* note = make_label(form.NoteLabel, tab);
     note->setWordWrap(true);
-    note->setMaximumWidth(noteWidth);
-    bottom->addWidget(note, 1);
+    // The note's first line ends where its run of blanks begins.
+    const QString first_line = note->text().section(QStringLiteral("  "), 0, 0);
+    note->setFixedWidth(QFontMetrics(note->font()).horizontalAdvance(first_line) + 8);
+    bottom->addWidget(note, 0, Qt::AlignTop);
+    bottom->addStretch();
     layout->addLayout(bottom);
     return tab;
 }

@@ -1,0 +1,43 @@
+// talvern-gui: the console on Qt, the serial port on QSerialPort and SNMP on
+// net-snmp. The program folder is the executable's folder: IPset.INI and the
+// MIB files live there.
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include "core/app/console.h"
+#include "core/app/startup.h"
+#include "core/platform/ini_profile.h"
+#include "netsnmp/netsnmp_manager.h"
+#include "netsnmp/netsnmp_mib_store.h"
+#include "netsnmp/snmp_agent_port.h"
+#include "qt/main_window_view.h"
+#include "qt/qt_event_loop.h"
+#include "qt/qt_operator_host.h"
+#include "qt/qt_serial_port.h"
+#include "qt/select_link_view.h"
+#include "qt/x11_window_probe.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+
+    talvern::IniProfile profile;
+    const int snmp_port = talvern::snmp_agent_port(profile, folder + "/IPset.INI");
+    talvern::qt::QtEventLoop loop;
+    talvern::qt::QtSerialPort serial(folder);
+    talvern::NetSnmpMibStore mibs(folder);
+    talvern::NetSnmpManager snmp(folder, snmp_port);
+    talvern::NetSnmpManager scan_snmp(folder, snmp_port);
+    talvern::qt::QtOperatorHost host;
+    talvern::qt::X11WindowProbe windows;
+    talvern::Console console({loop, serial, snmp, scan_snmp, mibs, host, profile, windows, folder});
+
+    talvern::qt::MainWindowView main_window(console);
+    talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
+    host.attach(console.select_link, link_dialog);
+    console.on_end = [] { QCoreApplication::quit(); };
+    QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
+    return QApplication::exec();
+}
