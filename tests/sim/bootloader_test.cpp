@@ -94,13 +94,14 @@ TEST_F(BootloaderTest, AnErasedButUnfinishedImageNeedsProgrammingAfterRestart) {
     EXPECT_EQ(say("ENTR"), "TPE\r\n");
 }
 
+// Starts in the application: the bytes after ENTR go to the bootloader either way.
 TEST(BootloaderStream, SameDialogueWhetherBytesComeAtOnceOrOneByOne) {
     std::string commands = "ENTRP";
     for (const std::string& line : firmware) commands += line + "\r\n";
     auto run = [&](bool one_by_one) {
         HubModel hub;
         FakeHubIo io;
-        HubResponder responder(hub, io, {.start_in_bootloader = true});
+        HubResponder responder(hub, io);
         if (one_by_one) {
             for (const char c : commands) responder.receive({static_cast<std::uint8_t>(c)});
         } else {

@@ -5,13 +5,30 @@
 
 namespace talvern::sim {
 
+namespace {
+
+std::string boot_command_name(BootCommand::Kind kind) {
+    switch (kind) {
+        case BootCommand::Kind::enter: return "boot ENTR";
+        case BootCommand::Kind::erase: return "boot E";
+        case BootCommand::Kind::program: return "boot P";
+        case BootCommand::Kind::restart: return "boot RST";
+        case BootCommand::Kind::record: return "boot record";
+    }
+    return "boot";
+}
+
+}  // namespace
+
 HubResponder::HubResponder(HubModel& hub, HubIo& io, const ResponderOptions& options)
     : hub_(hub),
       io_(io),
       options_(options),
       faults_(options.faults),
       bootloader_(Bootloader::Hooks{
-                      [this](const std::string& text) { emit(text, Bytes(text.begin(), text.end())); },
+                      [this](const std::string& text) {
+                          emit("boot " + text.substr(0, text.find('\r')), Bytes(text.begin(), text.end()));
+                      },
                       [this](HubIo::Micros delay, std::function<void()> action) { later(delay, std::move(action)); },
                       [this] { restart(); }},
                   options.erase_time),
@@ -31,24 +48,37 @@ void HubResponder::trace(TraceEntry::Kind kind, const std::string& what, const B
 void HubResponder::receive(const Bytes& bytes) {
     hub_.advance_to(io_.now());
     ++input_generation_;
-    if (mode_ == Mode::restarting) {
-        trace(TraceEntry::Kind::note, "ignored while restarting", bytes);
-        return;
-    }
-    if (mode_ == Mode::bootloader) {
-        for (const BootCommand& command : boot_commands_.feed(bytes)) {
-            trace(TraceEntry::Kind::received, "boot " + command.text, Bytes(command.text.begin(), command.text.end()));
-            bootloader_.handle(command);
-            if (mode_ != Mode::bootloader) return;
+    // Byte by byte, so that what follows a switch to or from the bootloader goes to the new reader.
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (mode_ == Mode::restarting) {
+            trace(TraceEntry::Kind::note, "ignored while restarting",
+                  Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()));
+            break;
         }
-    } else {
-        for (const Request& request : requests_.feed(bytes)) {
-            trace(TraceEntry::Kind::received, request_name(request.kind), request.frame);
-            answer(request);
-            if (mode_ != Mode::application) return;
+        if (mode_ == Mode::bootloader) {
+            run(boot_commands_.feed({bytes[at]}));
+        } else {
+            run(requests_.feed({bytes[at]}));
         }
     }
     after_input();
+}
+
+void HubResponder::run(const std::vector<Request>& requests) {
+    for (const Request& request : requests) {
+        if (mode_ != Mode::application) return;
+        trace(TraceEntry::Kind::received, request_name(request.kind), request.frame);
+        answer(request);
+    }
+}
+
+void HubResponder::run(const std::vector<BootCommand>& commands) {
+    for (const BootCommand& command : commands) {
+        if (mode_ != Mode::bootloader) return;
+        trace(TraceEntry::Kind::received, boot_command_name(command.kind),
+              Bytes(command.text.begin(), command.text.end()));
+        bootloader_.handle(command);
+    }
 }
 
 // Reports skipped noise, and arranges for a fragment to be dropped once the line goes quiet.
@@ -63,20 +93,8 @@ void HubResponder::after_input() {
     later(options_.quiet_time, [this, generation] {
         if (generation != input_generation_) return;
         hub_.advance_to(io_.now());
-        if (mode_ == Mode::bootloader) {
-            for (const BootCommand& command : boot_commands_.flush()) {
-                trace(TraceEntry::Kind::received, "boot " + command.text,
-                      Bytes(command.text.begin(), command.text.end()));
-                bootloader_.handle(command);
-                if (mode_ != Mode::bootloader) break;
-            }
-        } else if (mode_ == Mode::application) {
-            for (const Request& request : requests_.flush()) {
-                trace(TraceEntry::Kind::received, request_name(request.kind), request.frame);
-                answer(request);
-                if (mode_ != Mode::application) break;
-            }
-        }
+        if (mode_ == Mode::bootloader) run(boot_commands_.flush());
+        if (mode_ == Mode::application) run(requests_.flush());
         after_input();
     });
 }
@@ -127,9 +145,7 @@ void HubResponder::answer(const Request& request) {
             return;
         case RequestKind::enterBootloader:
             enter_bootloader();
-            later(delay, [this] {
-                if (mode_ == Mode::bootloader) bootloader_.start();
-            });
+            bootloader_.start();
             return;
     }
 }

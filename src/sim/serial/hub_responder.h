@@ -57,6 +57,8 @@ public:
     const Bootloader& bootloader() const { return bootloader_; }
 
 private:
+    void run(const std::vector<Request>& requests);
+    void run(const std::vector<BootCommand>& commands);
     void answer(const Request& request);
     void reply(const std::string& what, const Bytes& bytes, HubIo::Micros delay);
     void emit(const std::string& what, const Bytes& bytes);
