@@ -1,0 +1,170 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace talvern::testing {
+
+// The folder with the built programs and the MIB files, as CTest gives it.
+inline std::filesystem::path bin_dir() {
+    const char* dir = std::getenv("TALVERN_BIN_DIR");
+    if (dir == nullptr) throw std::runtime_error("TALVERN_BIN_DIR is not set");
+    return dir;
+}
+
+inline std::mt19937& test_random() {
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+// Whether something listens on UDP `address`:`port` (our own bind fails).
+inline bool udp_in_use(const std::string& address, int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+    const bool in_use = ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0;
+    ::close(fd);
+    return in_use;
+}
+
+// A krv-hubsim process with its SNMP agent on a random loopback address
+// and high port, optionally with its serial line; ended when this goes.
+class HubsimAgent {
+public:
+    explicit HubsimAgent(const std::vector<std::string>& extra_args = {}, bool with_serial = false) {
+        if (with_serial) {
+            std::string folder = (std::filesystem::temp_directory_path() / "snmp-test-XXXXXX").string();
+            if (::mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder");
+            folder_ = folder;
+            serial_link_ = folder_ / "hub";
+        }
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::uniform_int_distribution<int> octet(1, 254);
+            address_ = "127." + std::to_string(octet(test_random())) + "." + std::to_string(octet(test_random())) +
+                       "." + std::to_string(octet(test_random()));
+            port_ = std::uniform_int_distribution<int>(20000, 60000)(test_random());
+            if (udp_in_use(address_, port_)) continue;
+            std::vector<std::string> args{"--snmp", endpoint()};
+            if (with_serial) args.insert(args.end(), {"--serial", serial_link_.string(), "--no-pacing"});
+            args.insert(args.end(), extra_args.begin(), extra_args.end());
+            if (start(args)) return;
+        }
+        throw std::runtime_error("krv-hubsim did not start");
+    }
+    ~HubsimAgent() {
+        stop();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    HubsimAgent(const HubsimAgent&) = delete;
+    HubsimAgent& operator=(const HubsimAgent&) = delete;
+
+    const std::string& address() const { return address_; }
+    int port() const { return port_; }
+    std::string endpoint() const { return address_ + ":" + std::to_string(port_); }
+    const std::filesystem::path& serial_link() const { return serial_link_; }
+
+private:
+    bool start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv_text{(bin_dir() / "krv-hubsim").string()};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argv_text) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+        for (int waited = 0; waited < 5000; waited += 5) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;  // the address was taken after all, or the program refused its options
+            }
+            const bool serial_ready = serial_link_.empty() || std::filesystem::exists(serial_link_);
+            if (serial_ready && udp_in_use(address_, port_)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop();
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::string address_;
+    int port_ = 0;
+    std::filesystem::path folder_;
+    std::filesystem::path serial_link_;
+};
+
+// The serial line of a krv-hubsim, opened raw, for one request at a time.
+class SerialLine {
+public:
+    explicit SerialLine(const std::filesystem::path& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) throw std::runtime_error("cannot open " + path.string());
+        termios settings{};
+        ::tcgetattr(fd_, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(fd_, TCSANOW, &settings);
+    }
+    ~SerialLine() { ::close(fd_); }
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Sends `request` and returns the reply's first `length` bytes (fewer
+    // when the hub stays silent for two seconds).
+    std::vector<std::uint8_t> exchange(const std::vector<std::uint8_t>& request, std::size_t length) {
+        if (::write(fd_, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+            throw std::runtime_error("serial write failed");
+        std::vector<std::uint8_t> reply;
+        while (reply.size() < length) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 2000) <= 0) break;
+            std::uint8_t buffer[64];
+            const ssize_t got = ::read(fd_, buffer, std::min(sizeof buffer, length - reply.size()));
+            if (got > 0) reply.insert(reply.end(), buffer, buffer + got);
+        }
+        return reply;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Runs a command line and returns what it wrote to standard output; the
+// exit status goes to `status`.
+inline std::string run_command(const std::string& command, int& status) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    status = ::pclose(pipe);
+    return output;
+}
+
+}  // namespace talvern::testing
