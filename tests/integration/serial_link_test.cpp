@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/app/startup.h"
+#include "core/link/link_shortcut.h"
+#include "integration/hub_process.h"
+#include "integration/real_time_console.h"
+#include "sim/device/hub_model.h"
+
+namespace talvern {
+namespace {
+
+using testing::bin_dir;
+using testing::ChildProcess;
+
+// krv-hubsim with two devices on a pseudo-terminal, and a program folder
+// whose IPset.INI maps COM1 to it.
+class SerialLinkTest : public ::testing::Test {
+protected:
+    ~SerialLinkTest() override {
+        hub.reset();
+        std::filesystem::remove_all(folder);
+    }
+    void start_hub(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--serial",          link.string(), "--devices",
+                                      "1:3:6500,6:1:3100", "--trace",     trace.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        hub = std::make_unique<ChildProcess>(bin_dir() / "krv-hubsim", args);
+        ASSERT_TRUE(testing::wait_for_path(link)) << "krv-hubsim did not publish " << link;
+    }
+    // The trace's request lines ("RX ...: bytes"), with their times in seconds.
+    std::vector<std::pair<double, std::string>> requests() const {
+        std::vector<std::pair<double, std::string>> out;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            double time = 0;
+            std::string direction;
+            fields >> time >> direction;
+            const auto colon = line.find(": ");
+            if (direction == "RX" && colon != std::string::npos) out.emplace_back(time, line.substr(colon + 2));
+        }
+        return out;
+    }
+
+    std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("talvern-hubline-" + std::to_string(::getpid()));
+    std::filesystem::path folder = testing::program_folder_for("serial-link", link.string());
+    std::filesystem::path trace = folder / "trace.txt";
+    std::unique_ptr<ChildProcess> hub;
+};
+
+// The request bytes of one read sweep, as the trace writes them.
+std::vector<std::string> sweep_requests() {
+    std::vector<std::string> out{"04 00 04"};
+    char text[16];
+    for (int code : {5, 8})
+        for (int p = 0; p < 24; ++p) {
+            std::snprintf(text, sizeof text, "%02X %02X 00 %02X", code, p, code + p);
+            out.emplace_back(text);
+        }
+    return out;
+}
+
+int count_lines(const Console& console, const std::string& text) {
+    const auto& lines = console.main.DebugLog.items();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+TEST_F(SerialLinkTest, ConsoleSweepsTheSimulatorTwice) {
+    start_hub({"--no-pacing"});
+    testing::RealTimeConsole rt(folder);
+    Console console(rt.platform());
+    link_when_dialog_first_shown(console, 1);
+    load_main_window(console);
+    ASSERT_TRUE(rt.host.messages.empty()) << rt.host.messages.front();
+    // Two sweeps end with the 48th Port Debug Read reply.
+    ASSERT_TRUE(testing::pump_until([&] { return count_lines(console, " RX: (Port Debug Read) ") >= 48; }, 8000));
+    EXPECT_EQ(count_lines(console, " RX: (System Read) "), 2);
+    EXPECT_EQ(count_lines(console, "Checksum Error"), 0);
+    EXPECT_FALSE(console.state.request_busy);
+
+    // The simulator's own model with the same devices, settled.
+    sim::HubModel model;
+    model.attach_device(0, {.pd_class = 3, .draw_mw = 6500});
+    model.attach_device(5, {.pd_class = 1, .draw_mw = 3100});
+    model.advance(10'000'000);
+    const MainForm& form = console.main;
+    EXPECT_EQ(form.SOFTWARE_VERSION.caption(), "2.3");
+    EXPECT_EQ(form.HARDWARE_VERSION.caption(), "2.3");
+    EXPECT_EQ(form.BOX_PWR.caption(), "9.6");
+    EXPECT_EQ(form.System_Name.text(), model.system_name());
+    EXPECT_EQ(form.POWER_LIMIT_WITH_BOTH_SUPPLIES.text(), std::to_string(model.system().limit_both_supplies));
+    for (int port : {0, 5}) {
+        const auto p = static_cast<std::size_t>(port);
+        SCOPED_TRACE(port);
+        EXPECT_EQ(form.PORT_POWER[p].caption(), std::to_string(model.port_power_mw(port)));
+        EXPECT_EQ(form.PORT_CURRENT[p].caption(), std::to_string(model.port_current_ma(port)));
+        EXPECT_EQ(form.PORT_VOLTAGE[p].caption(), "48");
+        EXPECT_EQ(form.PORT_STATUS[p].caption(), "Sample(I)");
+        EXPECT_EQ(form.Shape1[p].colour(), colourGreen);
+        EXPECT_EQ(form.PORT_DISC_R[p].caption(), std::to_string(model.reading(port).resistance_2ohm * 2));
+    }
+    EXPECT_EQ(form.PORT_CLASS_2[0].caption(), "3: 15.4W");
+    EXPECT_EQ(form.PORT_CLASS_2[5].caption(), "1: 4W");
+    EXPECT_EQ(form.PORT_POWER[1].caption(), "0");
+    for (std::size_t p = 0; p < portCount; ++p) EXPECT_TRUE(form.PORT_SYS_MGMNT_2[p].checked()) << p;
+
+    std::vector<std::string> expected{"00 00 00"};
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        const auto one = sweep_requests();
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    std::vector<std::string> seen;
+    for (const auto& [time, bytes] : requests()) seen.push_back(bytes);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
+    const std::filesystem::path gui = bin_dir() / "talvern-gui";
+    if (!std::filesystem::exists(gui)) GTEST_SKIP() << "talvern-gui is not built";
+    // The program folder is the executable's folder: give it a copy with our IPset.INI.
+    std::filesystem::copy_file(gui, folder / "talvern-gui");
+    start_hub({"--no-pacing"});
+    const std::filesystem::path runtime = folder / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ChildProcess console(folder / "talvern-gui", {"--link", "COM1"},
+                         {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string()});
+
+    const std::size_t wanted = 1 + 3 * 49;  // Identify and three sweeps
+    for (int waited = 0; waited < 9000 && requests().size() < wanted; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(console.running());
+    const auto seen = requests();
+    ASSERT_GE(seen.size(), wanted);
+    EXPECT_EQ(seen[0].second, "00 00 00");
+    const auto sweep = sweep_requests();
+    std::vector<double> starts;
+    for (std::size_t s = 0; s < 3; ++s) {
+        for (std::size_t i = 0; i < sweep.size(); ++i)
+            EXPECT_EQ(seen[1 + s * 49 + i].second, sweep[i]) << s << " " << i;
+        starts.push_back(seen[1 + s * 49].first);
+    }
+    for (std::size_t s = 1; s < starts.size(); ++s) {
+        EXPECT_GT(starts[s] - starts[s - 1], 1.9);
+        EXPECT_LT(starts[s] - starts[s - 1], 2.3);
+    }
+}
+
+}  // namespace
+}  // namespace talvern
