@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 
 #include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/link/hub_entries.h"
+#include "core/link/link_shortcut.h"
 #include "core/platform/ini_profile.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
@@ -38,6 +41,17 @@ int main(int argc, char* argv[]) {
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
     host.attach(console.select_link, link_dialog);
     console.on_end = [] { QCoreApplication::quit(); };
+    // --link COMn: link the dialog to that port once at start-up.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--link")); at >= 0) {
+        const auto port =
+            at + 1 < arguments.size() ? talvern::com_port_from_name(arguments.at(at + 1).toStdString()) : std::nullopt;
+        if (!port) {
+            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16\n");
+            return 2;
+        }
+        talvern::link_when_dialog_first_shown(console, *port);
+    }
     QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
     return QApplication::exec();
 }
