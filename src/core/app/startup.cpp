@@ -6,7 +6,6 @@
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
-#include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 
 namespace talvern {
@@ -66,8 +65,9 @@ void select_chosen_hub(Console& console) {
 void start_serial_link(Console& console) {
     LinkState& state = console.state;
     state.link_mode = linkModeSerial;
+    // open_link has already run the scheduler; a second run would discard
+    // the System Read it has just written.
     open_link(console);
-    send_pending_requests(console);
     if (console.main.SwitchList.list_index() < 0)
         console.select_link.LinkList1.set_list_index(0);
     else

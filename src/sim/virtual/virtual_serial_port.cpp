@@ -38,6 +38,15 @@ bool VirtualSerialPort::discard_input() {
     return true;
 }
 
+bool VirtualSerialPort::discard_output() {
+    if (!open_) return false;
+    if (line_to_peer_free_ > loop_.now()) {
+        ++output_generation_;
+        line_to_peer_free_ = loop_.now();
+    }
+    return true;
+}
+
 bool VirtualSerialPort::output(const Bytes& bytes) {
     if (!open_) return false;
     written_.insert(written_.end(), bytes.begin(), bytes.end());
@@ -46,8 +55,9 @@ bool VirtualSerialPort::output(const Bytes& bytes) {
     SerialPeer* device = peer();
     if (device == nullptr) return true;
     const unsigned generation = generation_;
-    loop_.post(line_to_peer_free_ - loop_.now(), [this, device, bytes, generation] {
-        if (generation == generation_) device->on_bytes(bytes);
+    const unsigned output_generation = output_generation_;
+    loop_.post(line_to_peer_free_ - loop_.now(), [this, device, bytes, generation, output_generation] {
+        if (generation == generation_ && output_generation == output_generation_) device->on_bytes(bytes);
     });
     return true;
 }

@@ -49,7 +49,8 @@ public:
     void set_rthreshold(int bytes) override;
     void set_sthreshold(int) override {}
     bool discard_input() override;
-    bool discard_output() override { return open_; }
+    // Drops the bytes still waiting to cross the line.
+    bool discard_output() override;
     bool output(const Bytes& bytes) override;
     Bytes input() override;
     int comm_event() const override { return event_; }
@@ -67,7 +68,8 @@ private:
     int number_ = 1;
     std::string settings_;
     bool open_ = false;
-    unsigned generation_ = 0;  // bumps on close: bytes of an earlier opening are lost
+    unsigned generation_ = 0;         // bumps on close: bytes of an earlier opening are lost
+    unsigned output_generation_ = 0;  // bumps on an output discard
     int input_len_ = 0;
     int rthreshold_ = 0;
     bool signalled_ = false;
