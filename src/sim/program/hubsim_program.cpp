@@ -24,7 +24,25 @@ constexpr HubIo::Micros lineRetry = 50'000;  // how often to look for a client w
 
 }  // namespace
 
+// SIGINT and SIGTERM are held back except while the loop waits, so a stop
+// request is seen there and the link is always removed on the way out.
+void HubsimProgram::catch_stop_signals() {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &stop_signals, &waiting_mask_);
+    sigdelset(&waiting_mask_, SIGINT);
+    sigdelset(&waiting_mask_, SIGTERM);
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 HubsimProgram::HubsimProgram(const HubsimOptions& options) : options_(options), model_(options.identity) {
+    catch_stop_signals();
     for (const PlantEntry& entry : options_.plant) model_.attach_device(entry.port, entry.device);
     if (!options_.trace.empty()) {
         if (options_.trace == "-") {
@@ -76,20 +94,6 @@ void HubsimProgram::read_line() {
 }
 
 int HubsimProgram::run() {
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    sigset_t unblocked;
-    ::sigprocmask(SIG_BLOCK, &stop_signals, &unblocked);
-    sigdelset(&unblocked, SIGINT);
-    sigdelset(&unblocked, SIGTERM);
-    struct sigaction action {};
-    action.sa_handler = on_stop_signal;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-
     while (!stop_requested) {
         HubIo::Micros now = elapsed();
         model_.advance_to(now);
@@ -120,7 +124,7 @@ int HubsimProgram::run() {
         timespec timeout{};
         timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
         timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
-        const int ready = ::ppoll(fds.data(), fds.size(), wait < 0 ? nullptr : &timeout, &unblocked);
+        const int ready = ::ppoll(fds.data(), fds.size(), wait < 0 ? nullptr : &timeout, &waiting_mask_);
         if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
         if (ready > 0 && io_) {
             const short revents = fds[0].revents;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -45,6 +47,7 @@ public:
     int run();
 
 private:
+    void catch_stop_signals();
     HubIo::Micros elapsed() const;
     void read_line();
     void write_trace(const TraceEntry& entry);
@@ -59,6 +62,7 @@ private:
     bool trace_owned_ = false;
     HubIo::Micros line_retry_at_ = 0;  // while no client holds the line: when to look again
     std::vector<PollClient*> clients_;
+    sigset_t waiting_mask_{};  // the signal mask while the loop waits
 };
 
 }  // namespace talvern::sim
