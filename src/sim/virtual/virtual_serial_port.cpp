@@ -52,12 +52,12 @@ bool VirtualSerialPort::output(const Bytes& bytes) {
     written_.insert(written_.end(), bytes.begin(), bytes.end());
     line_to_peer_free_ =
         std::max(line_to_peer_free_, loop_.now()) + static_cast<VirtualEventLoop::Micros>(bytes.size()) * byteTime;
-    SerialPeer* device = peer();
-    if (device == nullptr) return true;
     const unsigned generation = generation_;
     const unsigned output_generation = output_generation_;
-    loop_.post(line_to_peer_free_ - loop_.now(), [this, device, bytes, generation, output_generation] {
-        if (generation == generation_ && output_generation == output_generation_) device->on_bytes(bytes);
+    // The device is looked up on arrival: one detached meanwhile gets nothing.
+    loop_.post(line_to_peer_free_ - loop_.now(), [this, bytes, generation, output_generation] {
+        SerialPeer* device = peer();
+        if (device && generation == generation_ && output_generation == output_generation_) device->on_bytes(bytes);
     });
     return true;
 }
