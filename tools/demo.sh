@@ -3,8 +3,8 @@
 #   tools/demo.sh BIN_DIR
 # The hub's serial line is a pseudo-terminal that IPset.INI in BIN_DIR maps to
 # COM1; its SNMP agent answers on a loopback address at UDP port 1161, which
-# IPset.INI names too. In the link dialog choose COM1 and "Linking", or the
-# SNMP type, "Auto Scan" and "Linking". The hub stops when the console ends.
+# IPset.INI names too. The console links to COM1 at start; "Set Link" offers
+# the dialog again. The hub stops when the console ends.
 set -euo pipefail
 
 bin=$(cd "${1:?usage: tools/demo.sh BIN_DIR}" && pwd)
@@ -65,4 +65,4 @@ grep -qi '^Read=' "$ini" || ini_set "$ini" Community Read public
 grep -qi '^Set=' "$ini" || ini_set "$ini" Community Set private
 
 echo "demo: hub on COM1 ($line) and SNMP $snmp_address:$snmp_port"
-"$bin/talvern-gui"
+"$bin/talvern-gui" --link COM1
