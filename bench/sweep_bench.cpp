@@ -4,30 +4,18 @@
 // request, measured in process and from the simulator's trace.
 //
 //   sweep_bench [SWEEPS]      (krv-hubsim is taken from this program's folder)
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 #include <vector>
 
-#include "core/app/console.h"
-#include "core/platform/ini_profile.h"
-#include "core/platform/operator_host.h"
-#include "core/platform/snmp_manager.h"
-#include "core/platform/window_probe.h"
 #include "core/serial/frames.h"
 #include "core/serial/transport.h"
-#include "qt/qt_event_loop.h"
-#include "qt/qt_serial_port.h"
+#include "integration/hub_process.h"
+#include "integration/real_time_console.h"
+#include "sim/program/trace_line.h"
 
 namespace {
 
@@ -82,63 +70,11 @@ private:
     Clock::time_point event_time_;
 };
 
-class NoOperator : public OperatorHost {
-public:
-    MessageAnswer message_box(const std::string& text, const std::string&, MessageButtons) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        return MessageAnswer::ok;
-    }
-    std::string open_file(const OpenFileRequest&) override { return ""; }
-    void show_modal(Form&) override {}
-};
-
-class NoSnmp : public SnmpManager, public MibStore {
-public:
-    SnmpSendResult open() override { return {false, "not used"}; }
-    void close() override {}
-    void set_timeout_ms(int) override {}
-    void set_agent(const std::string&) override {}
-    std::string agent() const override { return ""; }
-    SnmpSendResult send(SnmpRequest&) override { return {false, "not used"}; }
-    void set_on_reply(std::function<void()>) override {}
-    bool load_mib(const std::string&) override { return false; }
-    std::string object_identifier(const std::string&) const override { return ""; }
-};
-
-class NoWindows : public WindowProbe {
-public:
-    bool window_exists(const std::string&) const override { return false; }
-};
-
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[at];
-}
-
-struct TraceLine {
-    double time;
-    bool from_console;
-    std::size_t bytes;
-    std::uint8_t code;
-};
-
-std::vector<TraceLine> read_trace(const std::filesystem::path& path) {
-    std::vector<TraceLine> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        double time = 0;
-        std::string direction;
-        fields >> time >> direction;
-        const auto colon = line.find(": ");
-        if ((direction != "RX" && direction != "TX") || colon == std::string::npos) continue;
-        const std::string hex = line.substr(colon + 2);
-        lines.push_back({time, direction == "RX", (hex.size() + 1) / 3,
-                         static_cast<std::uint8_t>(std::stoul(hex.substr(0, 2), nullptr, 16))});
-    }
-    return lines;
 }
 
 }  // namespace
@@ -147,29 +83,20 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int sweeps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const std::filesystem::path bin = QCoreApplication::applicationDirPath().toStdString();
-    const auto folder = std::filesystem::temp_directory_path() / ("talvern-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto link = folder / "hub-line";
+    const auto link = std::filesystem::temp_directory_path() / ("talvern-bench-line-" + std::to_string(::getpid()));
+    const auto folder = testing::program_folder_for("bench", link.string());
     const auto trace = folder / "trace.txt";
-    std::ofstream(folder / "IPset.INI") << "[Serial]\r\nCOM1=" << link.string() << "\r\n";
-
-    const pid_t hub = ::fork();
-    if (hub == 0) {
-        const std::string program = (bin / "krv-hubsim").string();
-        ::execl(program.c_str(), program.c_str(), "--serial", link.c_str(), "--trace", trace.c_str(), nullptr);
-        ::_exit(127);
+    auto hub = std::make_unique<testing::ChildProcess>(
+        bin / "krv-hubsim", std::vector<std::string>{"--serial", link.string(), "--trace", trace.string()});
+    if (!testing::wait_for_path(link)) {
+        std::fprintf(stderr, "krv-hubsim did not publish %s\n", link.c_str());
+        return 1;
     }
-    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    qt::QtEventLoop loop;
-    qt::QtSerialPort qt_port(folder.string());
-    TimedSerialPort serial(qt_port);
-    NoSnmp snmp;
-    NoOperator host;
-    IniProfile profile;
-    NoWindows windows;
-    Console console({loop, serial, snmp, snmp, snmp, host, profile, windows, folder.string()});
+    testing::RealTimeConsole rig(folder);
+    TimedSerialPort serial(rig.serial);
+    Console console(
+        {rig.loop, serial, rig.snmp, rig.snmp, rig.snmp, rig.host, rig.profile, rig.windows, folder.string()});
     console.main.Interval_Update.set_value(vbUnchecked);  // sweeps back to back, not on the 2 s poll
     console.state.link_mode = linkModeSerial;
     console.state.com_port = 1;
@@ -183,7 +110,7 @@ int main(int argc, char* argv[]) {
         while (
             (console.state.request_busy || console.state.pending_port_read || console.state.pending_port_debug_read) &&
             guard.elapsed() < 10'000)
-            loop.process_events(50);
+            rig.loop.process_events(50);
         if (s > 0) {
             const auto first = std::find_if(serial.sent.rbegin(), serial.sent.rend(),
                                             [](const auto& m) { return m.code == codeSystemRead; });
@@ -203,18 +130,22 @@ int main(int argc, char* argv[]) {
     // From the simulator's trace: from a reply's last byte leaving the hub
     // (its paced schedule) to the next request arriving there.
     std::vector<double> wire_turnaround_us;
-    const auto lines = read_trace(trace);
+    std::vector<sim::TraceEntry> lines;
+    for (sim::TraceEntry& entry : sim::read_trace(trace))
+        if (!entry.bytes.empty() && entry.kind != sim::TraceEntry::Kind::note) lines.push_back(std::move(entry));
+    auto from_console = [](const sim::TraceEntry& e) { return e.kind == sim::TraceEntry::Kind::received; };
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const TraceLine& reply = lines[i - 1];
-        const TraceLine& request = lines[i];
-        if (reply.from_console || !request.from_console || request.code == codeSystemRead || reply.code == codeIdentify)
+        const sim::TraceEntry& reply = lines[i - 1];
+        const sim::TraceEntry& request = lines[i];
+        if (from_console(reply) || !from_console(request) || request.bytes[0] == codeSystemRead ||
+            reply.bytes[0] == codeIdentify)
             continue;
-        const double last_byte = reply.time + static_cast<double>(reply.bytes - 1) * byteSeconds;
-        wire_turnaround_us.push_back((request.time - last_byte) * 1e6);
+        const double last_byte =
+            static_cast<double>(reply.time) / 1e6 + static_cast<double>(reply.bytes.size() - 1) * byteSeconds;
+        wire_turnaround_us.push_back((static_cast<double>(request.time) / 1e6 - last_byte) * 1e6);
     }
 
-    ::kill(hub, SIGTERM);
-    ::waitpid(hub, nullptr, 0);
+    hub.reset();
     std::filesystem::remove_all(folder);
 
     // A sweep: System Read 3 + 27 bytes, 24 x Port Read 4 + 27, 24 x Port Debug Read 4 + 16.

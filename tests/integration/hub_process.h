@@ -12,13 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace talvern::testing {
+#include "support/bin_dir.h"
 
-// The folder with the built programs, as CTest gives it.
-inline std::filesystem::path bin_dir() {
-    const char* dir = std::getenv("TALVERN_BIN_DIR");
-    return dir != nullptr ? dir : "";
-}
+namespace talvern::testing {
 
 // A child process (krv-hubsim, talvern-gui) that is ended when this goes.
 class ChildProcess {

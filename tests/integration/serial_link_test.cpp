@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "core/app/startup.h"
 #include "core/link/link_shortcut.h"
 #include "integration/hub_process.h"
 #include "integration/real_time_console.h"
 #include "sim/device/hub_model.h"
+#include "sim/program/trace_line.h"
 
 namespace talvern {
 namespace {
@@ -31,18 +30,12 @@ protected:
         hub = std::make_unique<ChildProcess>(bin_dir() / "krv-hubsim", args);
         ASSERT_TRUE(testing::wait_for_path(link)) << "krv-hubsim did not publish " << link;
     }
-    // The trace's request lines ("RX ...: bytes"), with their times in seconds.
-    std::vector<std::pair<double, std::string>> requests() const {
-        std::vector<std::pair<double, std::string>> out;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            double time = 0;
-            std::string direction;
-            fields >> time >> direction;
-            const auto colon = line.find(": ");
-            if (direction == "RX" && colon != std::string::npos) out.emplace_back(time, line.substr(colon + 2));
-        }
+    // The requests the simulator received, with their times in seconds.
+    std::vector<std::pair<double, Bytes>> requests() const {
+        std::vector<std::pair<double, Bytes>> out;
+        for (const sim::TraceEntry& entry : sim::read_trace(trace))
+            if (entry.kind == sim::TraceEntry::Kind::received && !entry.bytes.empty())
+                out.emplace_back(static_cast<double>(entry.time) / 1e6, entry.bytes);
         return out;
     }
 
@@ -53,15 +46,11 @@ protected:
     std::unique_ptr<ChildProcess> hub;
 };
 
-// The request bytes of one read sweep, as the trace writes them.
-std::vector<std::string> sweep_requests() {
-    std::vector<std::string> out{"04 00 04"};
-    char text[16];
-    for (int code : {5, 8})
-        for (int p = 0; p < 24; ++p) {
-            std::snprintf(text, sizeof text, "%02X %02X 00 %02X", code, p, code + p);
-            out.emplace_back(text);
-        }
+// The requests of one read sweep.
+std::vector<Bytes> sweep_requests() {
+    std::vector<Bytes> out{{0x04, 0x00, 0x04}};
+    for (const std::uint8_t code : {0x05, 0x08})
+        for (std::uint8_t p = 0; p < 24; ++p) out.push_back({code, p, 0x00, static_cast<std::uint8_t>(code + p)});
     return out;
 }
 
@@ -110,19 +99,18 @@ TEST_F(SerialLinkTest, ConsoleSweepsTheSimulatorTwice) {
     EXPECT_EQ(form.PORT_POWER[1].caption(), "0");
     for (std::size_t p = 0; p < portCount; ++p) EXPECT_TRUE(form.PORT_SYS_MGMNT_2[p].checked()) << p;
 
-    std::vector<std::string> expected{"00 00 00"};
+    std::vector<Bytes> expected{{0x00, 0x00, 0x00}};
     for (int sweep = 0; sweep < 2; ++sweep) {
         const auto one = sweep_requests();
         expected.insert(expected.end(), one.begin(), one.end());
     }
-    std::vector<std::string> seen;
+    std::vector<Bytes> seen;
     for (const auto& [time, bytes] : requests()) seen.push_back(bytes);
     EXPECT_EQ(seen, expected);
 }
 
 TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
     const std::filesystem::path gui = bin_dir() / "talvern-gui";
-    if (!std::filesystem::exists(gui)) GTEST_SKIP() << "talvern-gui is not built";
     // The program folder is the executable's folder: give it a copy with our IPset.INI.
     std::filesystem::copy_file(gui, folder / "talvern-gui");
     start_hub({"--no-pacing"});
@@ -138,7 +126,7 @@ TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
     EXPECT_TRUE(console.running());
     const auto seen = requests();
     ASSERT_GE(seen.size(), wanted);
-    EXPECT_EQ(seen[0].second, "00 00 00");
+    EXPECT_EQ(seen[0].second, (Bytes{0x00, 0x00, 0x00}));
     const auto sweep = sweep_requests();
     std::vector<double> starts;
     for (std::size_t s = 0; s < 3; ++s) {

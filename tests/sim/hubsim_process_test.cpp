@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/platform/serial_port.h"
+#include "support/bin_dir.h"
 
 extern char** environ;
 
@@ -25,10 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string program() {
-    const char* folder = std::getenv("TALVERN_BIN_DIR");
-    return folder == nullptr ? std::string() : std::string(folder) + "/krv-hubsim";
-}
+std::string program() { return (testing::bin_dir() / "krv-hubsim").string(); }
 
 // A krv-hubsim process with its standard error on a pipe.
 class Hubsim {
@@ -141,7 +139,6 @@ private:
 class HubsimProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (program().empty()) GTEST_SKIP() << "TALVERN_BIN_DIR is not set";
         char pattern[] = "/tmp/krv-hubsim-test-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;

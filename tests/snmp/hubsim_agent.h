@@ -22,14 +22,9 @@
 #include <thread>
 #include <vector>
 
-namespace talvern::testing {
+#include "support/bin_dir.h"
 
-// The folder with the built programs and the MIB files, as CTest gives it.
-inline std::filesystem::path bin_dir() {
-    const char* dir = std::getenv("TALVERN_BIN_DIR");
-    if (dir == nullptr) throw std::runtime_error("TALVERN_BIN_DIR is not set");
-    return dir;
-}
+namespace talvern::testing {
 
 inline std::mt19937& test_random() {
     static std::mt19937 generator{std::random_device{}()};

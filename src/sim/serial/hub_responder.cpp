@@ -27,7 +27,7 @@ HubResponder::HubResponder(HubModel& hub, HubIo& io, const ResponderOptions& opt
       faults_(options.faults),
       bootloader_(Bootloader::Hooks{
                       [this](const std::string& text) {
-                          emit("boot " + text.substr(0, text.find('\r')), Bytes(text.begin(), text.end()));
+                          put_on_line("boot " + text.substr(0, text.find('\r')), Bytes(text.begin(), text.end()));
                       },
                       [this](HubIo::Micros delay, std::function<void()> action) { later(delay, std::move(action)); },
                       [this] { restart(); }},
@@ -158,10 +158,10 @@ void HubResponder::enter_bootloader() {
 }
 
 void HubResponder::reply(const std::string& what, const Bytes& bytes, HubIo::Micros delay) {
-    later(delay, [this, what, bytes] { emit(what, bytes); });
+    later(delay, [this, what, bytes] { put_on_line(what, bytes); });
 }
 
-void HubResponder::emit(const std::string& what, const Bytes& bytes) {
+void HubResponder::put_on_line(const std::string& what, const Bytes& bytes) {
     FaultInjector::Plan plan = faults_.plan(bytes, io_.now());
     for (const std::string& fault : plan.faults) trace(TraceEntry::Kind::note, what + " " + fault, bytes);
     HubIo::Micros at = 0;
@@ -193,7 +193,7 @@ void HubResponder::restart() {
         boot_commands_ = BootDecoder{};
         skipped_reported_ = 0;
         mode_ = needs_programming_ ? Mode::bootloader : Mode::application;
-        emit("Telemetry", encode_telemetry(hub_, needs_programming_));
+        put_on_line("Telemetry", encode_telemetry(hub_, needs_programming_));
     });
 }
 

@@ -61,7 +61,7 @@ private:
     void run(const std::vector<BootCommand>& commands);
     void answer(const Request& request);
     void reply(const std::string& what, const Bytes& bytes, HubIo::Micros delay);
-    void emit(const std::string& what, const Bytes& bytes);
+    void put_on_line(const std::string& what, const Bytes& bytes);
     void restart();
     void enter_bootloader();
     void after_input();
