@@ -20,25 +20,18 @@ export XDG_RUNTIME_DIR
 demo=$!
 trap 'kill "$demo" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
-# The main window shows first, then the link dialog over it (same caption).
-windows=()
+# The demo links to COM1 by itself; wait for the main window alone, then
+# for the first sweeps to fill it.
+main=""
 for _ in $(seq 100); do
     mapfile -t windows < <(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true)
-    [ "${#windows[@]}" -ge 2 ] && break
+    if [ "${#windows[@]}" -eq 1 ]; then
+        main=${windows[0]}
+        break
+    fi
     sleep 0.1
 done
-[ "${#windows[@]}" -ge 2 ] || { echo "screenshot: the link dialog did not appear" >&2; exit 1; }
-main=${windows[0]}
-dialog=${windows[-1]}
-
-# "Linking" is the dialog's default button; COM1 is the port chosen at start.
-xdotool windowfocus "$dialog"
-sleep 0.3
-xdotool key Return
-for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l)" -eq 1 ] && break
-    sleep 0.1
-done
+[ -n "$main" ] || { echo "screenshot: the main window did not appear alone" >&2; exit 1; }
 sleep 4
 mkdir -p "$(dirname "$out")"
 import -window root -crop "$(xdotool getwindowgeometry --shell "$main" |
