@@ -84,7 +84,9 @@ void serial_receive(Console& console) {
         form.download_timer.set_enabled(false);
         return;
     }
-    if (chunk.size() < 3) {
+    // A single byte has no checksum to test; from two bytes on, a partial
+    // reply fails the test below like any other bad reply.
+    if (chunk.size() < 2) {
         log_message(console, "Short reply dropped");
         state.request_busy = false;
         return;
@@ -147,11 +149,11 @@ void dispatch_reply(Console& console) {
             }
             break;
         case 2:
-        case 6:
-        case 7:
         case 9:
         case 10:
         case 11: break;
+        // Codes no request of ours is answered by (0, 6, 7, 12 and up) only
+        // restart the scheduler; single_shot_command keeps its value.
         default: send_pending_requests(console); return;
     }
     state.single_shot_command = false;

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "core/app/console.h"
+#include "sim/virtual/virtual_platform.h"
+
+namespace talvern {
+namespace {
+
+// A console on an open serial link with a Port Read in flight and another
+// queued, so that a dispatched chunk shows as the queued request going out.
+class ReceiveTest : public ::testing::Test {
+protected:
+    ReceiveTest() {
+        state.link_mode = linkModeSerial;
+        rig.serial.open();
+        state.request_busy = true;
+        state.pending_port_read = true;
+        state.port_read_index = 6;
+    }
+    void receive(const Bytes& chunk) {
+        rig.serial.set_rthreshold(static_cast<int>(chunk.size()));
+        rig.serial.send_to_console(chunk);
+        rig.loop.run_for(100'000);
+    }
+    const std::vector<std::string>& log() const { return console.main.DebugLog.items(); }
+
+    sim::VirtualPlatform rig;
+    Console console{rig.platform()};
+    LinkState& state = console.state;
+};
+
+const Bytes portReadRequest{0x05, 0x06, 0x00, 0x0B};
+
+TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
+    Bytes telemetry{0x03, 0xFF, 0x02};
+    telemetry.resize(25, 0);
+    telemetry.insert(telemetry.end(), {0x01, 0x04});  // a good frame checksum, 27 bytes
+    struct Case {
+        const char* what;
+        Bytes chunk;
+        bool prompt_active;
+        int link_mode;
+        std::vector<std::string> log;
+        bool busy_after;
+    };
+    for (const Case& c : {
+             Case{"telemetry", telemetry, false, linkModeSerial, {"RX: (Port Write) -3-FF-2-0"}, true},
+             Case{"prompt", {0x04, 0x00, 0x04}, true, linkModeSerial, {"RX: (System Read) -4-0-4"}, true},
+             Case{"snmp link", {0x04, 0x00, 0x04}, false, linkModeSnmp, {}, true},
+             Case{"partial",
+                  {0x04, 0x00},
+                  false,
+                  linkModeSerial,
+                  {"RX: (System Read) -4-0", "Checksum Error (1)"},
+                  false},
+             Case{"one byte", {0x04}, false, linkModeSerial, {"RX: (System Read) -4", "Short reply dropped"}, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        console.main.DebugLog.clear();
+        rig.serial.discard_input();
+        state.checksum_error_count = 0;
+        state.request_busy = true;
+        state.telemetry_prompt_active = c.prompt_active;
+        state.link_mode = c.link_mode;
+        receive(c.chunk);
+        ASSERT_EQ(log().size(), c.log.size());
+        for (std::size_t i = 0; i < c.log.size(); ++i)
+            EXPECT_NE(log()[i].find(c.log[i]), std::string::npos) << log()[i];
+        EXPECT_EQ(state.request_busy, c.busy_after);
+        EXPECT_TRUE(state.pending_port_read);
+        EXPECT_TRUE(rig.serial.take_written().empty());
+    }
+}
+
+// Every good reply runs the scheduler; only the codes of our requests end a
+// single-shot command.
+TEST_F(ReceiveTest, UnknownCodesKeepASingleShotCommand) {
+    for (const auto& [code, single_shot_after] : std::vector<std::pair<std::uint8_t, bool>>{{0, true},
+                                                                                            {2, false},
+                                                                                            {6, true},
+                                                                                            {7, true},
+                                                                                            {9, false},
+                                                                                            {10, false},
+                                                                                            {11, false},
+                                                                                            {12, true},
+                                                                                            {200, true}}) {
+        SCOPED_TRACE(int(code));
+        state.request_busy = true;
+        state.pending_port_read = true;
+        state.single_shot_command = true;
+        receive({code, 0x00, 0x00, code});
+        EXPECT_EQ(rig.serial.take_written(), portReadRequest);
+        EXPECT_EQ(state.single_shot_command, single_shot_after);
+    }
+}
+
+}  // namespace
+}  // namespace talvern
