@@ -83,6 +83,33 @@ TEST_F(StartupTest, ExitInTheLinkDialogEndsItInBothConnectionTypes) {
     }
 }
 
+TEST_F(StartupTest, SnmpLinkLoadsTheMibsOpensTheManagerAndSendsNoSerialFrame) {
+    rig.host.on_modal("SelectLink", [this] {
+        dialog.SelectCombo1.choose(1);
+        dialog.LinkList1.add_item("127.0.0.5 :TALVERN Krv824U Device.");
+        form.SwitchList.add_item("127.0.0.5 :Krv824U Device.");
+        dialog.OKButton.click();
+    });
+    load_main_window(console);
+    ASSERT_FALSE(console.ended());
+    std::vector<std::string> mibs;
+    for (const char* name : {"SNMPv1-SMI.mib", "mib_ii.mib", "traps.mib", "talvern.mib"})
+        mibs.push_back((rig.folder / name).string());
+    EXPECT_EQ(rig.mibs.loaded, mibs);
+    EXPECT_TRUE(rig.snmp.is_open());
+    EXPECT_EQ(rig.snmp.agent(), "127.0.0.5");
+    EXPECT_EQ(state.link_mode, linkModeSnmp);
+    EXPECT_EQ(state.link_type_in_use, 1);
+    EXPECT_FALSE(state.snmp_polling_off);
+    EXPECT_EQ(form.SwitchList.list_index(), 0);
+    EXPECT_EQ(form.SnmpTimer.interval(), 3000);
+    EXPECT_TRUE(form.SnmpTimer.enabled());
+    rig.loop.run_for(10'000'000);
+    for (const Timer* timer : {&form.Timer1, &form.Timer2, &form.LinkTimer}) EXPECT_FALSE(timer->enabled());
+    EXPECT_TRUE(rig.serial.take_written().empty());
+    EXPECT_FALSE(rig.serial.port_open());
+}
+
 TEST_F(StartupTest, ReadsTheScanRangesFromTheSettingsFile) {
     std::ofstream(rig.folder / "IPset.INI") << "[TCP_IP]\r\nIP_0=192.168.1.1.254.\r\nIP_3=10.0.0.7..\r\n"
                                                "ip_19=1.2.3.4.5.extra\r\n";

@@ -87,7 +87,8 @@ void start_snmp_link(Console& console) {
     }
     SnmpManager& manager = console.platform.snmp;
     const SnmpSendResult opened = manager.open();
-    if (!opened.ok) console.message("The SNMP manager could not be opened: " + opened.reason);
+    if (!opened.ok)
+        console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);
     manager.set_timeout_ms(200);
     manager.set_agent(state.agent_address);
     form.SnmpTimer.set_interval(3000);

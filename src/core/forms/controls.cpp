@@ -93,7 +93,7 @@ bool ListControl::set_list_index(int i) {
     if (i < -1 || i >= list_count()) return false;
     if (index_ != i) {
         index_ = i;
-        if (i >= 0) text_ = items_[static_cast<std::size_t>(i)];
+        text_ = i >= 0 ? items_[static_cast<std::size_t>(i)] : std::string();
         changed();
     }
     return true;

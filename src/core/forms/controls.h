@@ -120,7 +120,8 @@ public:
     // Keeps the list at its newest `max_items` entries.
     void trim_front(std::size_t max_items);
     int list_index() const { return index_; }
-    // Selecting an index outside the list is refused (returns false).
+    // Selecting an index outside the list is refused (returns false); -1
+    // selects nothing and empties the text.
     bool set_list_index(int i);
     const std::string& text() const { return text_; }
     void set_text(const std::string& t);

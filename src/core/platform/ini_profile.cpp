@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace talvern {
@@ -91,18 +90,18 @@ bool IniProfile::write(const std::string& path, const std::string& section, cons
         lines.push_back(entry);
     }
 
+    namespace fs = std::filesystem;
     const std::string temporary = path + ".tmp";
+    std::error_code error;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        std::ostringstream text;
-        for (const std::string& line : lines) text << line << "\r\n";
-        out << text.str();
+        // Owner-only before anything is written: the file may hold communities.
+        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+        if (error) return false;
+        for (const std::string& line : lines) out << line << "\r\n";
         if (!out.flush()) return false;
     }
-    std::error_code error;
-    namespace fs = std::filesystem;
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
     fs::rename(temporary, path, error);
     return !error;
 }
