@@ -4,7 +4,6 @@
 
 #include "core/app/console.h"
 #include "core/link/hub_entries.h"
-#include "core/link/link_delay.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
@@ -204,20 +203,6 @@ TEST_F(LinkingTest, SnmpWithAnEmptyListTellsTheOperator) {
     link();
     EXPECT_EQ(messages(), std::vector<std::string>{"No TALVERN PoE Device!!"});
     EXPECT_TRUE(dialog.visible());
-}
-
-TEST(LinkDelayTest, EndsAfterItsTimeAndRightAfterMidnight) {
-    sim::VirtualPlatform rig(86400.0 - 0.1);
-    Console console{rig.platform()};
-    link_delay(console, 0.5F);
-    EXPECT_GE(rig.loop.now(), 100'000);
-    EXPECT_LT(rig.loop.now(), 110'000);
-
-    sim::VirtualPlatform noon;
-    Console other{noon.platform()};
-    link_delay(other, 0.5F);
-    EXPECT_GE(noon.loop.now(), 500'000);
-    EXPECT_LT(noon.loop.now(), 510'000);
 }
 
 TEST(HubEntriesTest, PortNumbersAndAddresses) {

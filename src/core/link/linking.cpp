@@ -2,9 +2,9 @@
 
 #include "core/app/console.h"
 #include "core/link/hub_entries.h"
-#include "core/link/link_delay.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
+#include "core/serial/scheduler.h"
 
 namespace talvern {
 
@@ -55,7 +55,7 @@ void probe_chosen_port(Console& console) {
     port.set_input_len(identifyReplyMax);
     port.set_input_mode(1);
     port.output(Bytes{0x00, 0x00, 0x00});
-    link_delay(console, 0.5F);
+    wait_seconds(console, 0.5F);  // the dialog's Delay
     const Bytes reply = port.input();
     if (!is_hub_reply(reply)) {
         port.close();
