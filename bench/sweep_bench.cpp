@@ -13,9 +13,9 @@
 
 #include "core/serial/frames.h"
 #include "core/serial/transport.h"
-#include "integration/hub_process.h"
 #include "integration/real_time_console.h"
 #include "sim/program/trace_line.h"
+#include "support/child_process.h"
 
 namespace {
 

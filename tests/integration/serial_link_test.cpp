@@ -4,10 +4,11 @@
 
 #include "core/app/startup.h"
 #include "core/link/link_shortcut.h"
-#include "integration/hub_process.h"
 #include "integration/real_time_console.h"
 #include "sim/device/hub_model.h"
 #include "sim/program/trace_line.h"
+#include "support/bin_dir.h"
+#include "support/child_process.h"
 
 namespace talvern {
 namespace {

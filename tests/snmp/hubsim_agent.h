@@ -4,10 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "support/bin_dir.h"
+#include "support/child_process.h"
 
 namespace talvern::testing {
 
@@ -47,7 +46,8 @@ inline bool udp_in_use(const std::string& address, int port) {
 // and high port, optionally with its serial line; ended when this goes.
 class HubsimAgent {
 public:
-    explicit HubsimAgent(const std::vector<std::string>& extra_args = {}, bool with_serial = false) {
+    explicit HubsimAgent(const std::vector<std::string>& extra_args = {}, bool with_serial = false,
+                         const std::filesystem::path& program = bin_dir() / "krv-hubsim") {
         if (with_serial) {
             std::string folder = (std::filesystem::temp_directory_path() / "snmp-test-XXXXXX").string();
             if (::mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder");
@@ -63,12 +63,12 @@ public:
             std::vector<std::string> args{"--snmp", endpoint()};
             if (with_serial) args.insert(args.end(), {"--serial", serial_link_.string(), "--no-pacing"});
             args.insert(args.end(), extra_args.begin(), extra_args.end());
-            if (start(args)) return;
+            if (start(program, args)) return;
         }
         throw std::runtime_error("krv-hubsim did not start");
     }
     ~HubsimAgent() {
-        stop();
+        process_.reset();
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
     HubsimAgent(const HubsimAgent&) = delete;
@@ -80,35 +80,20 @@ public:
     const std::filesystem::path& serial_link() const { return serial_link_; }
 
 private:
-    bool start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv_text{(bin_dir() / "krv-hubsim").string()};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argv_text) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    bool start(const std::filesystem::path& program, const std::vector<std::string>& args) {
+        process_ = std::make_unique<ChildProcess>(program, args);
         for (int waited = 0; waited < 5000; waited += 5) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;  // the address was taken after all, or the program refused its options
-            }
+            // An early exit: the address was taken after all, or the program refused its options.
+            if (!process_->running()) return false;
             const bool serial_ready = serial_link_.empty() || std::filesystem::exists(serial_link_);
             if (serial_ready && udp_in_use(address_, port_)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        stop();
+        process_.reset();
         return false;
     }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
 
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> process_;
     std::string address_;
     int port_ = 0;
     std::filesystem::path folder_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "snmp/hubsim_agent.h"
@@ -160,6 +161,24 @@ TEST(NetSnmpManager, MuteAgentAndBadRequestsFailWithoutAnAnswer) {
     manager.snmp.set_agent(hub.address());
     EXPECT_FALSE(manager.snmp.send(request).ok) << "closed";
     EXPECT_EQ(manager.replies, 0);
+}
+
+// net-snmp opens every file of a MIB folder it is given; the serial line's
+// link beside the program is a terminal that would block that read.
+TEST(NetSnmpManager, AgentStartsWithItsSerialLinkBesideTheProgram) {
+    std::string folder = (std::filesystem::temp_directory_path() / "hubsim-folder-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path program = std::filesystem::path(folder) / "krv-hubsim";
+    std::filesystem::copy_file(testing::bin_dir() / "krv-hubsim", program);
+    {
+        testing::HubsimAgent hub({"--serial", folder + "/ttyKRV0"}, false, program);
+        Manager manager(hub);
+        SnmpRequest request = get(channels);
+        ASSERT_TRUE(manager.snmp.send(request).ok);
+        EXPECT_EQ(request.value, "24");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder + "/ttyKRV0")));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 // clang-format on
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "sim/snmp/hub_objects.h"
@@ -25,12 +24,6 @@ constexpr char appName[] = "krv-hubsim";
 
 bool agent_running = false;
 
-std::string program_folder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : exe.parent_path().string();
-}
-
 // A community goes into a configuration line; it must be one plain word.
 void check_community(const std::string& community, const char* which) {
     for (const unsigned char c : community)
@@ -41,19 +34,21 @@ void check_community(const std::string& community, const char* which) {
 }
 
 // Keeps net-snmp away from the system's configuration, persistent state and
-// MIB directories; our MIB folder is the only one it looks at. The library
-// creates a folder for certificate indexes in its persistent directory even
-// when it persists nothing, so that directory is one where nothing can be
-// created.
-void isolate_library(const std::string& mib_folder) {
+// MIB directories. The agent answers by numeric identifiers and loads no MIB,
+// so it gets no MIB directory to scan: a scan opens every file of the folder,
+// and the serial line's link (a terminal) may sit there and block the read.
+// The library creates a folder for certificate indexes in its persistent
+// directory even when it persists nothing, so each of these directories is
+// one where nothing can be read or created.
+void isolate_library() {
     for (const int flag : {NETSNMP_DS_LIB_DONT_READ_CONFIGS, NETSNMP_DS_LIB_DONT_PERSIST_STATE,
                            NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE,
                            NETSNMP_DS_LIB_DONT_LOAD_HOST_FILES, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG})
         netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, flag, 1);
     set_persistent_directory("/dev/null");
-    set_configuration_directory(mib_folder.c_str());
+    set_configuration_directory("/dev/null");
     setenv("MIBS", "", 1);
-    netsnmp_set_mib_directory(mib_folder.c_str());
+    netsnmp_set_mib_directory("/dev/null");
 }
 
 void remember(const std::string& line) {
@@ -153,7 +148,7 @@ HubAgent::HubAgent(HubModel& hub, const AgentOptions& options)
     check_community(options.read_community, "read");
     check_community(options.set_community, "set");
 
-    isolate_library(options.mib_folder.empty() ? program_folder() : options.mib_folder);
+    isolate_library();
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_DONT_LOG_TCPWRAPPERS_CONNECTS, 1);
     const std::string endpoint = "udp:" + options.address + ":" + std::to_string(options.port);

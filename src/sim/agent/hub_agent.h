@@ -15,7 +15,6 @@ struct AgentOptions {
     std::string set_community = "private";  // empty: nobody may write
     int reply_delay_ms = 0;                 // answer every request this much later
     bool silent = false;                    // take requests and never answer them
-    std::string mib_folder;                 // folder of our MIB files; empty: the program's folder
 };
 
 // The SNMP agent of the simulated hub: net-snmp's agent library in this

@@ -1,38 +1,39 @@
 #pragma once
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/bin_dir.h"
+extern char** environ;
 
 namespace talvern::testing {
 
 // A child process (krv-hubsim, talvern-gui) that is ended when this goes.
 class ChildProcess {
 public:
+    // `environment` holds NAME=VALUE entries added to this process's environment.
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> argv_text{program.string()};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        pid_ = ::fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-            std::vector<char*> argv;
-            for (std::string& arg : argv_text) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        std::vector<std::string> words{program.string()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> extra = environment;
+        std::vector<char*> envp;
+        for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+        for (std::string& entry : extra) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            throw std::runtime_error("cannot start " + program.string());
     }
     ~ChildProcess() { stop(); }
     ChildProcess(const ChildProcess&) = delete;
@@ -47,6 +48,7 @@ public:
         }
         return true;
     }
+    // SIGTERM, and SIGKILL for a process still there two seconds later.
     void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
