@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <functional>
 
 namespace talvern::testing {
@@ -16,20 +17,21 @@ inline void ensure_qt_app() {
 }
 
 // Runs Qt events until `done` holds or `timeout_ms` of real time passed.
+// A turn sleeps until the next event; a 5 ms timer wakes it to look at `done`.
 inline bool pump_until(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(timeout_ms);
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
+// Runs Qt events for `ms` of real time.
 inline void pump_for(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pump_until([] { return false; }, ms);
 }
 
 }  // namespace talvern::testing
