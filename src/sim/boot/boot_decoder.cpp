@@ -1,6 +1,8 @@
 #include "sim/boot/boot_decoder.h"
 
-#include <optional>
+#include <algorithm>
+
+#include "sim/boot/srecord.h"
 
 namespace talvern::sim {
 
@@ -8,13 +10,6 @@ namespace {
 
 constexpr std::string_view enterText = "ENTR";
 constexpr std::string_view restartText = "RST";
-
-std::optional<std::size_t> hex_value(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::size_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<std::size_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<std::size_t>(c - 'a' + 10);
-    return std::nullopt;
-}
 
 // How far `rest` agrees with `word`: whole, a prefix waiting for more, or no.
 enum class Match { whole, partial, none };
@@ -82,13 +77,13 @@ void BootDecoder::parse(std::vector<BootCommand>& out, bool quiet) {
                 if (quiet) take(BootCommand::Kind::record, rest.size());
                 break;
             }
-            const auto high = hex_value(rest[2]);
-            const auto low = hex_value(rest[3]);
+            const auto high = hex_digit(rest[2]);
+            const auto low = hex_digit(rest[3]);
             if (!high || !low) {
                 take(BootCommand::Kind::record, 4);  // malformed: answered as such
                 continue;
             }
-            const std::size_t length = 4 + 2 * (*high * 16 + *low);
+            const auto length = static_cast<std::size_t>(4 + 2 * (*high * 16 + *low));
             if (rest.size() < length) {
                 if (quiet) take(BootCommand::Kind::record, rest.size());
                 break;

@@ -1,17 +1,8 @@
 #include "sim/boot/srecord.h"
 
-#include <optional>
-
 namespace talvern::sim {
 
 namespace {
-
-std::optional<int> hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return std::nullopt;
-}
 
 // Length of the address field for each record type; 0 for a type that does not exist.
 std::size_t address_length(char type) {
@@ -30,6 +21,13 @@ std::size_t address_length(char type) {
 }
 
 }  // namespace
+
+std::optional<int> hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return std::nullopt;
+}
 
 SRecordParse parse_srecord(std::string_view text) {
     SRecordParse result;

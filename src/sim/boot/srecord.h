@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/platform/serial_port.h"
@@ -23,6 +24,9 @@ struct SRecordParse {
     SRecordError error = SRecordError::none;
     SRecord record;
 };
+
+// The value of one hex digit, upper or lower case.
+std::optional<int> hex_digit(char c);
 
 // Reads one record given without its line end: "S", the type digit, the
 // byte count, the address, the data and the checksum (ones' complement of

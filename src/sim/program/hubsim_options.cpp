@@ -1,5 +1,7 @@
 #include "sim/program/hubsim_options.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -131,7 +133,9 @@ private:
             if (!port || *port < 1 || *port > 65535) return "--snmp wants ADDRESS[:PORT] with a port from 1 to 65535";
             o_.snmp_port = static_cast<int>(*port);
         }
-        if (address.empty()) return "--snmp wants ADDRESS[:PORT]";
+        in_addr parsed{};
+        if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+            return "--snmp wants ADDRESS[:PORT] with a dotted IPv4 address such as 127.0.0.5";
         o_.snmp_address = address;
         return {};
     }

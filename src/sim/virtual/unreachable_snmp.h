@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "core/platform/snmp_manager.h"
 #include "sim/virtual/virtual_event_loop.h"
@@ -32,17 +31,6 @@ private:
     bool open_ = false;
     int timeout_ms_ = 0;
     std::string agent_;
-};
-
-// A MIB store that records the files it was asked to load.
-class RecordingMibStore : public MibStore {
-public:
-    std::vector<std::string> loaded;
-    bool load_mib(const std::string& path) override {
-        loaded.push_back(path);
-        return true;
-    }
-    std::string object_identifier(const std::string&) const override { return ""; }
 };
 
 }  // namespace talvern::sim

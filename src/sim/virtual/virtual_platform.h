@@ -6,6 +6,7 @@
 
 #include "core/app/console.h"
 #include "core/platform/ini_profile.h"
+#include "sim/snmp/hub_mib_store.h"
 #include "sim/virtual/scripted_operator.h"
 #include "sim/virtual/unreachable_snmp.h"
 #include "sim/virtual/virtual_event_loop.h"
@@ -25,7 +26,7 @@ struct VirtualPlatform {
     VirtualSerialPort serial{loop};
     UnreachableSnmp snmp{loop};
     UnreachableSnmp scan_snmp{loop};
-    RecordingMibStore mibs;
+    HubMibStore mibs;
     ScriptedOperator host{loop};
     IniProfile profile;
     ScriptedWindows windows;
