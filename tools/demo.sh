@@ -2,14 +2,15 @@
 # The demonstration: a simulated hub and the console linked to it.
 #   tools/demo.sh BIN_DIR
 # The hub's serial line is a pseudo-terminal that IPset.INI in BIN_DIR maps to
-# COM1; its SNMP agent answers on a loopback address at UDP port 1161, which
-# IPset.INI names too. The console links to COM1 at start; "Set Link" offers
-# the dialog again. The hub stops when the console ends.
+# COM1; its SNMP agent answers on a loopback address at UDP port 1161 (or
+# $KRV_DEMO_SNMP_PORT), which IPset.INI names too. The console links to COM1
+# at start; "Set Link" offers the dialog again. The hub stops when the console
+# ends.
 set -euo pipefail
 
 bin=$(cd "${1:?usage: tools/demo.sh BIN_DIR}" && pwd)
 snmp_address=127.0.0.77
-snmp_port=1161
+snmp_port=${KRV_DEMO_SNMP_PORT:-1161}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "demo: no display. talvern-gui is a desktop program: run the demo in a desktop session," >&2

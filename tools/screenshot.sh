@@ -16,6 +16,9 @@ title="Talvern KRV824 GUI"
 
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
+# A port of its own, so that screenshots taken side by side do not meet.
+KRV_DEMO_SNMP_PORT=$((20000 + RANDOM % 30000))
+export KRV_DEMO_SNMP_PORT
 "$root/tools/demo.sh" "$bin" &
 demo=$!
 trap 'kill "$demo" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
