@@ -1,12 +1,10 @@
 // Runs the real krv-hubsim program and talks to it over its pseudo-terminal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 
 #include "core/platform/serial_port.h"
 #include "support/bin_dir.h"
+#include "support/serial_line.h"
 
 extern char** environ;
 
@@ -25,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing::SerialLine;
 
 std::string program() { return (testing::bin_dir() / "krv-hubsim").string(); }
 
@@ -99,43 +99,6 @@ private:
     std::string said_;
 };
 
-// The console's end of the line: plain termios, 19200 8N1, raw.
-class Line {
-public:
-    explicit Line(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
-        termios settings{};
-        if (fd_ < 0 || ::tcgetattr(fd_, &settings) != 0) return;
-        ::cfmakeraw(&settings);
-        ::cfsetspeed(&settings, B19200);
-        settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
-        settings.c_cflag |= CS8 | CLOCAL | CREAD;
-        ::tcsetattr(fd_, TCSANOW, &settings);
-    }
-    ~Line() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool is_open() const { return fd_ >= 0; }
-
-    // Writes `request` and reads until `length` bytes came or the time is up.
-    Bytes exchange(const Bytes& request, std::size_t length, int timeout_ms = 2'000) {
-        if (::write(fd_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return {};
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        Bytes reply;
-        while (reply.size() < length) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            pollfd fd{fd_, POLLIN, 0};
-            if (left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0) break;
-            std::uint8_t buffer[64];
-            const ssize_t count = ::read(fd_, buffer, sizeof buffer);
-            if (count > 0) reply.insert(reply.end(), buffer, buffer + count);
-        }
-        return reply;
-    }
-
-private:
-    int fd_;
-};
-
 class HubsimProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,7 +119,7 @@ TEST_F(HubsimProcessTest, AnswersReadsOverItsPseudoTerminalAndRemovesTheLinkAtEx
     Hubsim hub({"--serial", link.string(), "--devices", "1:3:6500"});
     ASSERT_TRUE(hub.says("serial line ready")) << hub.said();
     ASSERT_TRUE(fs::is_symlink(link));
-    Line line(link);
+    SerialLine line(link);
     ASSERT_TRUE(line.is_open());
 
     // Port 1's device is powered a moment after start: ask until it is.
@@ -188,7 +151,7 @@ TEST_F(HubsimProcessTest, KeepsRunningWhileNoClientHoldsTheLine) {
     Hubsim hub({"--serial", link.string(), "--no-pacing", "--identify-byte", "0xF1"});
     ASSERT_TRUE(hub.says("serial line ready"));
     for (int round = 0; round < 2; ++round) {
-        Line line(link);
+        SerialLine line(link);
         EXPECT_EQ(line.exchange({0x00, 0x00, 0x00}, 7), (Bytes{0x00, 0x18, 0x23, 0xF1, 0x13, 0x01, 0x3F})) << round;
     }
     EXPECT_EQ(hub.stop(), 0);

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +19,7 @@
 
 #include "support/bin_dir.h"
 #include "support/child_process.h"
+#include "support/serial_line.h"
 
 namespace talvern::testing {
 
@@ -98,41 +96,6 @@ private:
     int port_ = 0;
     std::filesystem::path folder_;
     std::filesystem::path serial_link_;
-};
-
-// The serial line of a krv-hubsim, opened raw, for one request at a time.
-class SerialLine {
-public:
-    explicit SerialLine(const std::filesystem::path& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0) throw std::runtime_error("cannot open " + path.string());
-        termios settings{};
-        ::tcgetattr(fd_, &settings);
-        ::cfmakeraw(&settings);
-        ::tcsetattr(fd_, TCSANOW, &settings);
-    }
-    ~SerialLine() { ::close(fd_); }
-    SerialLine(const SerialLine&) = delete;
-    SerialLine& operator=(const SerialLine&) = delete;
-
-    // Sends `request` and returns the reply's first `length` bytes (fewer
-    // when the hub stays silent for two seconds).
-    std::vector<std::uint8_t> exchange(const std::vector<std::uint8_t>& request, std::size_t length) {
-        if (::write(fd_, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
-            throw std::runtime_error("serial write failed");
-        std::vector<std::uint8_t> reply;
-        while (reply.size() < length) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (::poll(&ready, 1, 2000) <= 0) break;
-            std::uint8_t buffer[64];
-            const ssize_t got = ::read(fd_, buffer, std::min(sizeof buffer, length - reply.size()));
-            if (got > 0) reply.insert(reply.end(), buffer, buffer + got);
-        }
-        return reply;
-    }
-
-private:
-    int fd_ = -1;
 };
 
 // Runs a command line and returns what it wrote to standard output; the
