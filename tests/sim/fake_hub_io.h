@@ -14,10 +14,7 @@ public:
     void schedule(Micros delay, std::function<void()> action) override {
         queue_.emplace(std::pair{now_ + delay, sequence_++}, std::move(action));
     }
-    void write(const Bytes& bytes) override {
-        written_.insert(written_.end(), bytes.begin(), bytes.end());
-        ++writes_;
-    }
+    void write(const Bytes& bytes) override { written_.insert(written_.end(), bytes.begin(), bytes.end()); }
 
     // Runs everything due within the next `duration` microseconds.
     void run_for(Micros duration) {
@@ -31,14 +28,12 @@ public:
     }
     // What was written since the last call.
     Bytes take() { return std::exchange(written_, {}); }
-    int writes() const { return writes_; }
 
 private:
     Micros now_ = 0;
     std::uint64_t sequence_ = 0;
     std::multimap<std::pair<Micros, std::uint64_t>, std::function<void()>> queue_;
     Bytes written_;
-    int writes_ = 0;
 };
 
 }  // namespace talvern::sim

@@ -237,7 +237,4 @@ void HubAgent::process(int timeout_ms) {
     netsnmp_large_fd_set_cleanup(&readable);
 }
 
-void HubAgent::set_reply_delay_ms(int ms) { state_->reply_delay_ms = ms; }
-void HubAgent::set_silent(bool silent) { state_->silent = silent; }
-
 }  // namespace talvern::sim

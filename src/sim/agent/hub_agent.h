@@ -39,9 +39,6 @@ public:
     // them and sends the delayed answers that are due.
     void process(int timeout_ms);
 
-    void set_reply_delay_ms(int ms);
-    void set_silent(bool silent);
-
     struct State;
 
 private:
