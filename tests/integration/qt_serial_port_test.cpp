@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "integration/pty_pair.h"
+#include "integration/pty_master.h"
 #include "integration/qt_app.h"
 
 namespace talvern {

@@ -1,5 +1,6 @@
 // Runs the real krv-hubsim program and talks to it over its pseudo-terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,11 +34,11 @@ class Hubsim {
 public:
     explicit Hubsim(const std::vector<std::string>& arguments) {
         int pipe_ends[2];
-        if (::pipe(pipe_ends) != 0) return;
+        // Close-on-exec: no other child keeps this pipe open past the program's end.
+        if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
         std::vector<std::string> words{program()};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
