@@ -21,7 +21,10 @@ void prepare_netsnmp(const std::string& mib_folder) {
     set_persistent_directory("/dev/null");
     set_configuration_directory(mib_folder.c_str());
     setenv("MIBS", "", 1);
-    netsnmp_set_mib_directory(mib_folder.c_str());
+    // No folder is scanned for modules: the console loads its four MIB files
+    // one by one, in import order. A scan of the program folder would read
+    // whatever else lies there, a serial line or a pipe included, and block.
+    netsnmp_set_mib_directory("/dev/null");
     init_snmp("talvern-gui");
 }
 
