@@ -62,9 +62,9 @@ public:
         }
         return true;
     }
-    // Sends SIGTERM and waits for the exit; returns the exit status, -1 on a time-out.
-    int stop() {
-        ::kill(pid_, SIGTERM);
+    // Sends a stop signal and waits for the exit; returns the exit status, -1 on a time-out.
+    int stop(int signal = SIGTERM) {
+        ::kill(pid_, signal);
         return wait_exit();
     }
     // Waits until the program ends (its end of the pipe closes); a program
@@ -155,7 +155,9 @@ TEST_F(HubsimProcessTest, KeepsRunningWhileNoClientHoldsTheLine) {
         SerialLine line(link);
         EXPECT_EQ(line.exchange({0x00, 0x00, 0x00}, 7), (Bytes{0x00, 0x18, 0x23, 0xF1, 0x13, 0x01, 0x3F})) << round;
     }
-    EXPECT_EQ(hub.stop(), 0);
+    // Its terminal closing ends it the same way.
+    EXPECT_EQ(hub.stop(SIGHUP), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 TEST_F(HubsimProcessTest, RefusesABadCommandLine) {

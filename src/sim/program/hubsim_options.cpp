@@ -231,7 +231,7 @@ Faults on SNMP:
   --snmp-mute             take SNMP requests and never answer
 
   --help                  show this text
-SIGINT or SIGTERM ends the program and removes the link.
+SIGINT, SIGTERM or SIGHUP ends the program and removes the link.
 )";
 }
 

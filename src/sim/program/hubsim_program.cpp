@@ -22,20 +22,20 @@ constexpr HubIo::Micros lineRetry = 50'000;  // how often to look for a client w
 
 }  // namespace
 
-// SIGINT and SIGTERM are held back except while the loop waits, so a stop
-// request is seen there and the link is always removed on the way out.
+// SIGINT, SIGTERM and SIGHUP (its terminal closed) are held back except while
+// the loop waits, so a stop request is seen there and the link is always
+// removed on the way out.
 void HubsimProgram::catch_stop_signals() {
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, signal);
     ::sigprocmask(SIG_BLOCK, &stop_signals, &waiting_mask_);
-    sigdelset(&waiting_mask_, SIGINT);
-    sigdelset(&waiting_mask_, SIGTERM);
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigdelset(&waiting_mask_, signal);
+        ::sigaction(signal, &action, nullptr);
+    }
     ::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -43,7 +43,7 @@ public:
     // The pseudo-terminal's slave device; empty without a serial line.
     std::string serial_device() const { return pty_ ? pty_->slave_path() : std::string(); }
 
-    // Runs until SIGINT or SIGTERM; returns the exit status.
+    // Runs until SIGINT, SIGTERM or SIGHUP; returns the exit status.
     int run();
 
 private:
