@@ -2,6 +2,7 @@
 // net-snmp. The program folder is the executable's folder: IPset.INI and the
 // MIB files live there.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
@@ -41,11 +42,24 @@ int main(int argc, char* argv[]) {
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
     host.attach(console.select_link, link_dialog);
     console.on_end = [] { QCoreApplication::quit(); };
-    // --link COMn: link the dialog to that port once at start-up.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--link")); at >= 0) {
-        const auto port =
-            at + 1 < arguments.size() ? talvern::com_port_from_name(arguments.at(at + 1).toStdString()) : std::nullopt;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
+    parser.addHelpOption();
+    const QCommandLineOption link_option(
+        QStringLiteral("link"), QStringLiteral("Link to the hub on this serial port at start-up (COM1 to COM16)."),
+        QStringLiteral("COMn"));
+    parser.addOption(link_option);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "talvern-gui: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+    if (parser.isSet(link_option)) {
+        const auto port = talvern::com_port_from_name(parser.value(link_option).toStdString());
         if (!port) {
             std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16\n");
             return 2;
