@@ -3,7 +3,6 @@
 #include "core/app/console.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/operator_host.h"
-#include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
 #include "core/serial/transport.h"
@@ -129,10 +128,7 @@ void load_main_window(Console& console) {
     }
 }
 
-void exit_program(Console& console) {
-    if (console.serial.port_open()) console.serial.close();
-    console.end_program();
-}
+void exit_program(Console& console) { console.end_program(); }
 
 void unload_main_window(Console& console) { console.end_program(); }
 
