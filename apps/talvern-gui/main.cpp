@@ -14,6 +14,7 @@
 #include "core/platform/ini_profile.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
+#include "netsnmp/netsnmp_scanner.h"
 #include "netsnmp/snmp_agent_port.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
@@ -33,10 +34,10 @@ int main(int argc, char* argv[]) {
     talvern::qt::QtSerialPort serial(folder);
     talvern::NetSnmpMibStore mibs(folder);
     talvern::NetSnmpManager snmp(folder, snmp_port);
-    talvern::NetSnmpManager scan_snmp(folder, snmp_port);
+    talvern::NetSnmpScanner scanner(folder, snmp_port);
     talvern::qt::QtOperatorHost host;
     talvern::qt::X11WindowProbe windows;
-    talvern::Console console({loop, serial, snmp, scan_snmp, mibs, host, profile, windows, folder});
+    talvern::Console console({loop, serial, snmp, scanner, mibs, host, profile, windows, folder});
 
     talvern::qt::MainWindowView main_window(console);
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);

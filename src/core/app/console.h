@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/forms/disconnect_form.h"
+#include "core/forms/ip_address_form.h"
 #include "core/forms/main_form.h"
 #include "core/forms/select_link_form.h"
 #include "core/state/link_state.h"
@@ -12,6 +14,7 @@ namespace talvern {
 class EventLoop;
 class SerialPort;
 class SnmpManager;
+class SnmpScanner;
 class MibStore;
 class OperatorHost;
 class Profile;
@@ -22,7 +25,7 @@ struct Platform {
     EventLoop& loop;
     SerialPort& serial;      // MSComm1
     SnmpManager& snmp;       // the main window's SnmpManager
-    SnmpManager& scan_snmp;  // the link dialog's Manager1
+    SnmpScanner& scanner;  // the link dialog's Manager1: the auto-scan's gets
     MibStore& mibs;
     OperatorHost& host;
     Profile& profile;
@@ -43,6 +46,8 @@ public:
     LinkState state;
     MainForm main;
     SelectLinkForm select_link;
+    IpAddressForm ip_address;
+    DisconnectForm disconnect;
 
     // The program ends: the console stops all work; the host quits.
     void end_program();

@@ -1,6 +1,7 @@
 #include "core/app/startup.h"
 
 #include "core/app/console.h"
+#include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/snmp_manager.h"
@@ -112,6 +113,7 @@ void load_main_window(Console& console) {
     console.main.SwitchList.clear();
     state.ipset_path = console.program_file("IPset.INI");
     read_scan_ranges(console);
+    read_communities(console);
 
     console.main.show();
     console.platform.host.show_modal(console.select_link);

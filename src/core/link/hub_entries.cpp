@@ -24,6 +24,12 @@ std::string serial_link_entry(int port) { return "COM" + std::to_string(port) + 
 
 std::string serial_switch_entry(int port) { return "COM" + std::to_string(port) + " .....Krv824U Device. "; }
 
+std::string scanned_serial_switch_entry(int port) { return "COM" + std::to_string(port) + " Krv824U Device. "; }
+
+std::string snmp_link_entry(const std::string& address) { return address + " :TALVERN Krv824U Device."; }
+
+std::string snmp_switch_entry(const std::string& address) { return address + " :Krv824U Device."; }
+
 std::optional<int> entry_com_port(const std::string& entry) {
     if (entry.size() < 4) return std::nullopt;
     return leading_number(entry.substr(3, 2));

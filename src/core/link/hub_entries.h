@@ -9,6 +9,9 @@ namespace talvern {
 // Every entry starts with the hub's address and a blank.
 std::string serial_link_entry(int port);    // LinkList1, serial hub
 std::string serial_switch_entry(int port);  // SwitchList, serial hub linked by hand
+std::string scanned_serial_switch_entry(int port);            // SwitchList, serial hub found by a scan
+std::string snmp_link_entry(const std::string& address);    // LinkList1, agent found by a scan
+std::string snmp_switch_entry(const std::string& address);  // SwitchList, agent found by a scan
 
 // The port number written right after "COM" (COM7 gives 7, COM12 gives 12);
 // nothing when no digit follows.
