@@ -3,10 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "core/forms/about_dialog.h"
+#include "core/forms/description_dialogs.h"
 #include "core/forms/disconnect_form.h"
 #include "core/forms/ip_address_form.h"
 #include "core/forms/main_form.h"
+#include "core/forms/process_form.h"
 #include "core/forms/select_link_form.h"
+#include "core/forms/waiting.h"
 #include "core/state/link_state.h"
 
 namespace talvern {
@@ -23,8 +27,8 @@ class WindowProbe;
 // Everything outside the console's own behaviour.
 struct Platform {
     EventLoop& loop;
-    SerialPort& serial;      // MSComm1
-    SnmpManager& snmp;       // the main window's SnmpManager
+    SerialPort& serial;    // MSComm1
+    SnmpManager& snmp;     // the main window's SnmpManager
     SnmpScanner& scanner;  // the link dialog's Manager1: the auto-scan's gets
     MibStore& mibs;
     OperatorHost& host;
@@ -48,6 +52,11 @@ public:
     SelectLinkForm select_link;
     IpAddressForm ip_address;
     DisconnectForm disconnect;
+    Waiting waiting;
+    ProcessForm process_form;
+    KeyInDialog key_in_dialog;
+    PortDialog port_dialog;
+    AboutDialog about_dialog;
 
     // The program ends: the console stops all work; the host quits.
     void end_program();

@@ -3,9 +3,11 @@
 #include "core/app/console.h"
 #include "core/app/event_log.h"
 #include "core/app/startup.h"
+#include "core/auxiliary/auxiliary_wiring.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/select_link.h"
 #include "core/link/supervision.h"
+#include "core/panels/panel_wiring.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 
@@ -22,6 +24,8 @@ void wire_handlers(Console& console) {
     wire_select_link(console);
     wire_ip_address(console);
     wire_supervision(console);
+    wire_auxiliary_windows(console);
+    wire_panels(console);
 }
 
 }  // namespace talvern
