@@ -83,7 +83,8 @@ TEST_F(SupervisionTest, SilentHubBringsTheDialogAndContinueResumesTheSweeps) {
     ASSERT_NE(shown, 0);
     EXPECT_NEAR(static_cast<double>(shown - last_byte_sent) / 1e6, 3.5, 0.01);
     EXPECT_TRUE(set_taken);
-    EXPECT_EQ(rig.host.modal_forms().back(), "DisConnectDialog");
+    EXPECT_EQ(rig.host.modal_forms(), (std::vector<std::string>{"SelectLink", "DisConnectDialog", "Waiting"}));
+    EXPECT_EQ(console.waiting.Label1.caption(), "Please Wait 5 sec.");
 
     reads1.clear();
     rig.loop.run_for(10 * second);
@@ -145,7 +146,8 @@ TEST_F(SupervisionTest, FourSnmpFailuresAreToleratedTheFifthIsLossOfLink) {
         dialog.Command2.click();
     });
     for (int i = 0; i < 5; ++i) snmp_exchange_done(console, false);
-    EXPECT_EQ(rig.host.modal_forms(), (std::vector<std::string>{"SelectLink", "DisConnectDialog", "SelectLink"}));
+    EXPECT_EQ(rig.host.modal_forms(),
+              (std::vector<std::string>{"SelectLink", "DisConnectDialog", "Waiting", "SelectLink"}));
     EXPECT_TRUE(lists_when_choosing.empty());
     EXPECT_TRUE(console.ended());
 }
@@ -162,14 +164,20 @@ TEST_F(SupervisionTest, SetLinkFromSnmpClosesTheManagerThenLinksBySerial) {
     ASSERT_TRUE(rig.snmp.is_open());
     ASSERT_TRUE(form.SnmpTimer.enabled());
     bool open_when_choosing = true;
+    const Micros set_link_start = rig.loop.now();
+    Micros choosing = 0;
     rig.host.on_modal("SelectLink", [&] {
         open_when_choosing = rig.snmp.is_open();
+        choosing = rig.loop.now();
+        EXPECT_FALSE(console.process_form.visible());
+        EXPECT_TRUE(form.TX_PRT_CTRL.enabled());  // locked while closing, unlocked again
         dialog.SelectCombo1.choose(0);
         dialog.PortCombo1.choose(3);
         dialog.OKButton.click();
     });
     form.SetPort.click();
     EXPECT_FALSE(open_when_choosing);
+    EXPECT_NEAR(static_cast<double>(choosing - set_link_start) / 1e6, 5.0, 0.05);
     EXPECT_FALSE(form.SnmpTimer.enabled());
     EXPECT_EQ(state.link_type_in_use, 0);
     EXPECT_EQ(state.link_mode, linkModeSerial);

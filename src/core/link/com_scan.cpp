@@ -45,7 +45,7 @@ void scan_port(Console& console, int port) {
         wait_seconds(console, 0.5F);
         return;
     }
-    state.link_mode = linkModeSnmp;  // the receive dispatch leaves the replies to us
+    state.link_mode = linkModeSnmp;                                   // the receive dispatch leaves the replies to us
     if (probe(console, Bytes{0x0D, 0x00, 0x0D}).size() >= 2) return;  // some other device
     const Bytes reply = probe(console, Bytes{0x00, 0x00, 0x00});
     if (reply.size() < 2) return;

@@ -3,6 +3,8 @@
 #include <initializer_list>
 
 #include "core/app/console.h"
+#include "core/auxiliary/command_lock.h"
+#include "core/auxiliary/progress.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
@@ -17,6 +19,20 @@ void stop_timers(MainForm& form) {
     for (Timer* timer : {&form.Timer1, &form.Timer2, &form.LinkTimer, &form.SnmpTimer}) timer->set_enabled(false);
 }
 
+// The closing progress display, with the operator commands locked.
+void show_closing(Console& console) {
+    lock_controls(console);
+    show_progress(console, 5);
+    wait_seconds(console, 1.0F);
+    set_progress(console, 10);
+    wait_seconds(console, 2.0F);
+    set_progress(console, 18);
+    wait_seconds(console, 2.0F);
+    set_progress(console, 24);
+    hide_progress(console);
+    unlock_controls(console);
+}
+
 void close_snmp_link(Console& console) {
     LinkState& state = console.state;
     state.request_busy = true;  // holds the serial scheduler back
@@ -25,6 +41,7 @@ void close_snmp_link(Console& console) {
     stop_timers(console.main);
     state.snmp_pass = 0;
     state.snmp_action_pending = false;
+    show_closing(console);
     console.platform.snmp.close();
 }
 
@@ -33,6 +50,7 @@ void close_serial_link(Console& console) {
     stop_timers(console.main);
     console.state.link_watch_paused = true;
     if (console.serial.port_open()) console.serial.close();
+    show_closing(console);
 }
 
 void select_chosen_hub(Console& console) {
@@ -90,6 +108,7 @@ void set_link(Console& console) {
         close_snmp_link(console);
     else
         close_serial_link(console);
+    if (console.ended()) return;
     // A link that cannot be set up sends the operator back to the dialog.
     for (;;) {
         console.main.SwitchList.clear();

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core/app/console.h"
+#include "core/auxiliary/countdown.h"
 #include "core/link/hub_switch.h"
 #include "core/link/set_link.h"
 #include "core/platform/event_loop.h"
@@ -52,11 +53,14 @@ void on_link_timer_tick(Console& console) {
 void on_disconnect_continue(Console& console) {
     console.disconnect.hide();
     if (console.state.connection_type == 1) {
+        show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
         console.state.snmp_failure_count = 0;
         return;
     }
     console.loop.process_events(0);
     console.loop.process_events(0);
+    show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
+    if (console.ended()) return;
     open_serial_port(console);
     if (console.serial.port_open()) send_pending_requests(console);
     set_disconnect_set(console, true);
