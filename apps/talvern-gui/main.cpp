@@ -16,6 +16,8 @@
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/netsnmp_scanner.h"
 #include "netsnmp/snmp_agent_port.h"
+#include "qt/disconnect_view.h"
+#include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_operator_host.h"
@@ -42,6 +44,10 @@ int main(int argc, char* argv[]) {
     talvern::qt::MainWindowView main_window(console);
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
     host.attach(console.select_link, link_dialog);
+    talvern::qt::IpAddressView ranges_dialog(console.ip_address, nullptr);
+    host.attach(console.ip_address, ranges_dialog);
+    talvern::qt::DisconnectView disconnect_dialog(console.disconnect, &main_window);
+    host.attach(console.disconnect, disconnect_dialog);
     console.on_end = [] { QCoreApplication::quit(); };
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));

@@ -4,6 +4,8 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <poll.h>
+// After the library's configuration and main headers.
+#include <net-snmp/library/large_fd_set.h>
 
 #include <charconv>
 #include <cstdlib>
