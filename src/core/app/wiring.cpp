@@ -5,7 +5,9 @@
 #include "core/app/startup.h"
 #include "core/link/select_link.h"
 #include "core/platform/serial_port.h"
+#include "core/platform/snmp_manager.h"
 #include "core/serial/scheduler.h"
+#include "core/snmp/snmp_cycle.h"
 
 namespace talvern {
 
@@ -17,6 +19,8 @@ void wire_handlers(Console& console) {
     form.Timer1.on_tick = [c] { on_timer1_tick(*c); };
     form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
     console.serial.set_on_comm([c] { on_comm_event(*c); });
+    form.SnmpTimer.on_tick = [c] { on_snmp_timer_tick(*c); };
+    console.platform.snmp.set_on_reply([c] { c->state.snmp_reply_flag = true; });
     wire_select_link(console);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/snmp_manager.h"
+
 namespace talvern {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -68,6 +70,10 @@ struct LinkState {
     int snmp_action_code = 0;
     bool snmp_batch_active = false;
     int snmp_pass = 0;
+    int snmp_firmware_byte = 0;
+    int snmp_port = -1;
+    std::string snmp_object_id;
+    SnmpRequest snmp_request;  // the main window's one request, reused
 
     // Firmware download and countdown
     bool download_mode = false;
