@@ -26,11 +26,14 @@ protected:
     }
 };
 
-TEST_F(SnmpActionsTest, AllBoxesCheckedEnablesAllPortsUntilTheReadingsMatch) {
+TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTheReadingsMatch) {
     hub.set_all_ports_enabled(false);
     tick();
-    for (std::size_t p = 0; p < portCount; ++p) form.PORT_SYS_MGMNT_2[p].set_value(vbChecked);
-    queue(52);
+    form.sel_24_ports_enable.set_value(vbChecked);
+    form.TX_PRT_CTRL.click();
+    EXPECT_EQ(state.snmp_action_code, 52);
+    EXPECT_TRUE(console.process_form.visible());
+    EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
     snmp.sent.clear();
     tick();
     const std::vector<std::string> sets = set_objects();
@@ -49,6 +52,8 @@ TEST_F(SnmpActionsTest, AllBoxesCheckedEnablesAllPortsUntilTheReadingsMatch) {
     EXPECT_FALSE(state.snmp_action_pending);
     EXPECT_EQ(state.port_match_count, 24);
     EXPECT_TRUE(snmp.sets().empty());
+    EXPECT_FALSE(console.process_form.visible());
+    EXPECT_TRUE(form.TX_PRT_CTRL.enabled());
 }
 
 TEST_F(SnmpActionsTest, AllBoxesClearRepeatsTheWriteWhileTheHubRefusesIt) {
@@ -59,6 +64,7 @@ TEST_F(SnmpActionsTest, AllBoxesClearRepeatsTheWriteWhileTheHubRefusesIt) {
     EXPECT_TRUE(state.snmp_batch_active);
     EXPECT_EQ(state.snmp_action_code, 101);
     EXPECT_EQ(state.port_match_count, 23);
+    EXPECT_EQ(console.process_form.ProgressBar1.value(), 23);
     const std::vector<std::string> sets = set_objects();
     EXPECT_GE(std::count(sets.begin(), sets.end(), "poeSystemAllPortPowerEnable.0=1"), 6);
 }

@@ -87,7 +87,9 @@ TEST_F(SnmpCycleTest, FailedOrOddPriorityStillSetsBitFive) {
         ScriptedAgent::Answer answer;
         int byte3;
     };
-    const Case cases[] = {{{2, ""}, 1 + 2 + 4 + 32}, {{0, "0"}, 1 + 2 + 4 + 32}, {{0, "4"}, 1 + 2 + 4 + 32},
+    const Case cases[] = {{{2, ""}, 1 + 2 + 4 + 32},
+                          {{0, "0"}, 1 + 2 + 4 + 32},
+                          {{0, "4"}, 1 + 2 + 4 + 32},
                           {{0, "1"}, 1 + 2 + 4 + 64 + 32}};
     for (const Case& c : cases) {
         snmp.answer("poePortPowerPriority.24", c.answer);

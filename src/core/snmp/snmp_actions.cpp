@@ -62,8 +62,8 @@ void clear_action(LinkState& state) {
 
 void run_unit_action(Console& console, int code) {
     LinkState& state = console.state;
-    const std::string what = prepare_write(console, unitActionObject(code), systemInstance, snmpInteger, "1",
-                                           unitActionTimeoutMs);
+    const std::string what =
+        prepare_write(console, unitActionObject(code), systemInstance, snmpInteger, "1", unitActionTimeoutMs);
     send_write(console, what);
     if (state.snmp_request.error_status != 0) send_write(console, what);
     if (!state.snmp_reply_flag) {
@@ -218,7 +218,8 @@ void finish_snmp_actions(Console& console) {
     }
     if (!state.snmp_batch_active) return;
     bool all_match = true;
-    for (int p = 0; p < std::min(state.system_port_count, portCount); ++p) all_match = all_match && port_matches(console, p);
+    for (int p = 0; p < std::min(state.system_port_count, portCount); ++p)
+        all_match = all_match && port_matches(console, p);
     if (!all_match) {
         if (state.snmp_action_code == enableAllBatch) write_all_ports(console, true);
         if (state.snmp_action_code == disableAllBatch) write_all_ports(console, false);

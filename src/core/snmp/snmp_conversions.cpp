@@ -35,8 +35,8 @@ std::uint8_t version_digits(const std::string& text, unsigned factor) {
 
 unsigned voltage_digits(const std::string& text) {
     if (text.empty()) return 0;
-    const unsigned whole = text.size() > 3 ? static_cast<unsigned>(field_number(text.substr(0, 2), 99).value)
-                                           : digit(text.front());
+    const unsigned whole =
+        text.size() > 3 ? static_cast<unsigned>(field_number(text.substr(0, 2), 99).value) : digit(text.front());
     return whole * 10 + digit(text.back());
 }
 

@@ -26,8 +26,8 @@ struct ObjectSlot {
 };
 
 constexpr ObjectSlot systemObjects[] = {
-    {"poeSystemControlBothPower", Packing::split16, 3}, {"poeSystemControlACPower", Packing::split16, 5},
-    {"poeSystemControlDCPower", Packing::split16, 7},   {"poeSystemConsumptionPower", Packing::split16, 9},
+    {"poeSystemControlBothPower", Packing::split16, 3},  {"poeSystemControlACPower", Packing::split16, 5},
+    {"poeSystemControlDCPower", Packing::split16, 7},    {"poeSystemConsumptionPower", Packing::split16, 9},
     {"poeSystemFirmwareVersion", Packing::firmware, 12}, {"poeSystemHWVersion", Packing::hardware, 13},
     {"poeSystemNumberOfChannel", Packing::byte8, 14},    {"poeSystemDescription", Packing::text10, 15},
 };

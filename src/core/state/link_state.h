@@ -73,7 +73,7 @@ struct LinkState {
     int snmp_firmware_byte = 0;
     int snmp_port = -1;
     std::string snmp_object_id;
-    SnmpRequest snmp_request;  // the main window's one request, reused
+    SnmpRequest snmp_request;           // the main window's one request, reused
     int description_port = 0;           // the port whose description action 5 writes
     std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
 
