@@ -113,7 +113,7 @@ TEST_F(SnmpActionsTest, RefusedWriteIsSentAgainAndTheHubsAnswerIsLogged) {
     EXPECT_EQ(snmp.sets().size(), 2U);
     const auto& lines = form.DebugLog.items();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("SNMP set of poePortDescription.1 refused by the hub: error status 8 (wrongLength)") !=
+        return line.find("SNMP set of poePortDescription.1 refused by the hub: error status 3 (badValue)") !=
                std::string::npos;
     }));
 }

@@ -14,6 +14,29 @@ bool parse_integer(const std::string& text, long& value) {
     return error == std::errc{} && next == end && !text.empty();
 }
 
+// An SNMPv2c error status as an SNMPv1 agent reports it.
+int v1_error_status(int status) {
+    switch (status) {
+        case snmpNoAccess:
+        case snmpNotWritable:
+        case 11:  // noCreation
+        case 16:  // authorizationError
+        case 18:  // inconsistentName
+            return snmpNoSuchName;
+        case snmpWrongType:
+        case snmpWrongLength:
+        case 9:  // wrongEncoding
+        case snmpWrongValue:
+        case 12:       // inconsistentValue
+            return 3;  // badValue
+        case 13:       // resourceUnavailable
+        case 14:       // commitFailed
+        case 15:       // undoFailed
+            return 5;  // genErr
+        default: return status;
+    }
+}
+
 }  // namespace
 
 void InProcessSnmp::add_agent(const std::string& address, HubModel& hub, const SimAgentConfig& config) {
@@ -49,13 +72,14 @@ SnmpSendResult InProcessSnmp::send(SnmpRequest& request) {
     loop_.sleep_ms(answer_ms);
     agent.hub->advance_to(loop_.now());
     answer(agent, request);
+    if (!v2c_) request.error_status = v1_error_status(request.error_status);
     if (!config.reply_address.empty()) agent_ = config.reply_address;
     if (on_reply_) on_reply_();
     return {};
 }
 
 // Answers as net-snmp's agent does for SNMPv2c, with the error statuses the
-// net-snmp manager reports.
+// net-snmp manager reports; send maps them for SNMPv1.
 void InProcessSnmp::answer(Agent& agent, SnmpRequest& request) {
     const std::optional<HubInstance> at = find_hub_instance(request.identifier);
     const bool exists = at && hub_instance_exists(*at, *agent.hub);
