@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
             agent_options.set_community = options.set_community;
             agent_options.reply_delay_ms = options.snmp_delay_ms;
             agent_options.silent = options.snmp_mute;
+            if (!options.trace.empty())
+                agent_options.trace = [&program](const std::string& what) { program.trace_request("SNMP " + what); };
             agent = std::make_unique<HubAgent>(program.model(), agent_options);
             agent_client = std::make_unique<AgentClient>(*agent);
             program.add_client(*agent_client);

@@ -31,12 +31,15 @@ int main(int argc, char* argv[]) {
     const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 
     talvern::IniProfile profile;
-    const int snmp_port = talvern::snmp_agent_port(profile, folder + "/IPset.INI");
+    const std::string ipset = folder + "/IPset.INI";
+    const int snmp_port = talvern::snmp_agent_port(profile, ipset);
     talvern::qt::QtEventLoop loop;
     talvern::qt::QtSerialPort serial(folder);
     talvern::NetSnmpMibStore mibs(folder);
-    talvern::NetSnmpManager snmp(folder, snmp_port);
+    talvern::NetSnmpManager snmp(folder, snmp_port, &loop);
+    snmp.set_version(talvern::snmp_version(profile, ipset));
     talvern::NetSnmpScanner scanner(folder, snmp_port);
+    scanner.set_version(talvern::snmp_version(profile, ipset));
     talvern::qt::QtOperatorHost host;
     talvern::qt::X11WindowProbe windows;
     talvern::Console console({loop, serial, snmp, scanner, mibs, host, profile, windows, folder});
@@ -53,8 +56,10 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
     parser.addHelpOption();
     const QCommandLineOption link_option(
-        QStringLiteral("link"), QStringLiteral("Link to the hub on this serial port at start-up (COM1 to COM16)."),
-        QStringLiteral("COMn"));
+        QStringLiteral("link"),
+        QStringLiteral("Link to a hub at start-up: on a serial port (COM1 to COM16), or by SNMP to the agent at a "
+                       "dotted IPv4 address (UDP port 161, or [SNMP] Port of IPset.INI)."),
+        QStringLiteral("COMn|ADDRESS"));
     parser.addOption(link_option);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
@@ -66,12 +71,15 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     if (parser.isSet(link_option)) {
-        const auto port = talvern::com_port_from_name(parser.value(link_option).toStdString());
-        if (!port) {
-            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16\n");
+        const std::string target = parser.value(link_option).toStdString();
+        if (const auto port = talvern::com_port_from_name(target)) {
+            talvern::link_when_dialog_first_shown(console, *port);
+        } else if (talvern::is_dotted_ipv4(target)) {
+            talvern::link_agent_when_dialog_first_shown(console, target);
+        } else {
+            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16 or a dotted IPv4 address\n");
             return 2;
         }
-        talvern::link_when_dialog_first_shown(console, *port);
     }
     QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
     return QApplication::exec();

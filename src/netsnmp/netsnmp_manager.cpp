@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/platform/event_loop.h"
 #include "netsnmp/netsnmp_library.h"
 
 namespace talvern {
@@ -75,13 +76,20 @@ bool is_exception(const netsnmp_variable_list& variable) {
 
 }  // namespace
 
-NetSnmpManager::NetSnmpManager(const std::string& mib_folder, int port) : mib_folder_(mib_folder), port_(port) {}
+NetSnmpManager::NetSnmpManager(const std::string& mib_folder, int port, EventLoop* loop)
+    : mib_folder_(mib_folder), port_(port), loop_(loop) {}
 
 NetSnmpManager::~NetSnmpManager() { close_session(); }
 
 void NetSnmpManager::set_port(int port) {
     if (port == port_) return;
     port_ = port;
+    close_session();
+}
+
+void NetSnmpManager::set_version(SnmpVersion version) {
+    if (version == version_) return;
+    version_ = version;
     close_session();
 }
 
@@ -112,7 +120,7 @@ SnmpSendResult NetSnmpManager::reach_agent() {
     close_session();
     netsnmp_session settings;
     snmp_sess_init(&settings);
-    settings.version = SNMP_VERSION_2c;
+    settings.version = version_ == SnmpVersion::v1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
     settings.peername = const_cast<char*>(peer.c_str());
     session_ = snmp_sess_open(&settings);
     if (session_ == nullptr)
@@ -155,7 +163,12 @@ SnmpSendResult NetSnmpManager::send(SnmpRequest& request) {
     session->timeout = static_cast<long>(timeout_ms_) * 1000;
     session->retries = 0;
     netsnmp_pdu* response = nullptr;
-    const int status = snmp_sess_synch_response(session_, pdu, &response);
+    int status = STAT_ERROR;
+    const auto exchange = [&] { status = snmp_sess_synch_response(session_, pdu, &response); };
+    if (loop_ != nullptr)
+        loop_->run_blocking(exchange);
+    else
+        exchange();
     if (status == STAT_TIMEOUT) return {false, "no answer from " + agent_};
     if (status != STAT_SUCCESS || response == nullptr) {
         if (response != nullptr) snmp_free_pdu(response);

@@ -7,19 +7,24 @@
 
 namespace talvern {
 
-// The SNMP manager on net-snmp: SNMPv2c gets and sets over UDP, one
+class EventLoop;
+
+enum class SnmpVersion { v1, v2c };
+
+// The SNMP manager on net-snmp: SNMPv1 (or v2c) gets and sets over UDP, one
 // variable per request, no retries of its own. `send` blocks until the
-// answer or the time-out.
+// answer or the time-out, as one blocking wait of `loop` when there is one.
 class NetSnmpManager : public SnmpManager {
 public:
     // `mib_folder` as for NetSnmpMibStore; `port` is the agents' UDP port.
-    explicit NetSnmpManager(const std::string& mib_folder, int port = 161);
+    explicit NetSnmpManager(const std::string& mib_folder, int port = 161, EventLoop* loop = nullptr);
     ~NetSnmpManager() override;
     NetSnmpManager(const NetSnmpManager&) = delete;
     NetSnmpManager& operator=(const NetSnmpManager&) = delete;
 
     void set_port(int port);
     int port() const { return port_; }
+    void set_version(SnmpVersion version);
 
     SnmpSendResult open() override;
     void close() override;
@@ -37,6 +42,8 @@ private:
 
     std::string mib_folder_;
     int port_;
+    EventLoop* loop_;
+    SnmpVersion version_ = SnmpVersion::v1;
     bool open_ = false;
     int timeout_ms_ = 1000;
     std::string agent_;

@@ -93,7 +93,7 @@ void NetSnmpScanner::send_get(int tag, const std::string& address, const std::st
     const std::string peer = "udp:" + address + ":" + std::to_string(port_);
     netsnmp_session settings;
     snmp_sess_init(&settings);
-    settings.version = SNMP_VERSION_2c;
+    settings.version = version_ == SnmpVersion::v1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
     settings.peername = const_cast<char*>(peer.c_str());
     settings.community = reinterpret_cast<u_char*>(const_cast<char*>(community.c_str()));
     settings.community_len = community.size();

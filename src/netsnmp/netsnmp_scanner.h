@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "core/platform/snmp_scanner.h"
+#include "netsnmp/netsnmp_manager.h"
 
 namespace talvern {
 
-// Concurrent SNMPv2c gets on net-snmp: one session per get in flight, sent
+// Concurrent SNMP gets on net-snmp: one session per get in flight, sent
 // without waiting; `collect` reads what has arrived and times out the rest.
 class NetSnmpScanner : public SnmpScanner {
 public:
@@ -17,6 +18,8 @@ public:
     ~NetSnmpScanner() override;
     NetSnmpScanner(const NetSnmpScanner&) = delete;
     NetSnmpScanner& operator=(const NetSnmpScanner&) = delete;
+
+    void set_version(SnmpVersion version) { version_ = version; }
 
     void send_get(int tag, const std::string& address, const std::string& community, const std::string& identifier,
                   int timeout_ms) override;
@@ -34,6 +37,7 @@ public:
 private:
     std::string mib_folder_;
     int port_;
+    SnmpVersion version_ = SnmpVersion::v1;
     std::map<void*, Pending*> sessions_;  // net-snmp session handle → its get
     std::vector<ScanAnswer> failed_;      // gets that could not be sent
 };

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
 #include <QTime>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace talvern::qt {
 
@@ -35,18 +37,39 @@ void QtEventLoop::process_events(int max_wait_ms) {
 EventLoop::TimerId QtEventLoop::start_timer(int interval_ms, std::function<void()> tick) {
     auto timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
-    timer->start(interval_ms);
     const TimerId id = next_id_++;
-    timers_.emplace(id, std::move(timer));
+    QObject::connect(timer.get(), &QTimer::timeout, [this, id] { on_timeout(id); });
+    timer->start(interval_ms);
+    timers_.emplace(id, Entry{std::move(timer), std::move(tick)});
     return id;
+}
+
+void QtEventLoop::on_timeout(TimerId id) {
+    if (blocking_ > 0) {
+        missed_.insert(id);
+        return;
+    }
+    const auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    // The tick may stop its own timer: run a copy.
+    const std::function<void()> tick = it->second.tick;
+    tick();
+}
+
+// A timer that fell due during a blocking wait ticks once, from the loop.
+void QtEventLoop::deliver_missed_ticks() {
+    if (missed_.empty()) return;
+    QTimer::singleShot(0, &deadline_, [this] {
+        const std::set<TimerId> due = std::exchange(missed_, {});
+        for (const TimerId id : due) on_timeout(id);
+    });
 }
 
 void QtEventLoop::stop_timer(TimerId id) {
     const auto it = timers_.find(id);
     if (it == timers_.end()) return;
     // A tick handler may stop its own timer: delete it once the tick is over.
-    QTimer* timer = it->second.release();
+    QTimer* timer = it->second.timer.release();
     timers_.erase(it);
     timer->stop();
     timer->disconnect();
@@ -54,7 +77,20 @@ void QtEventLoop::stop_timer(TimerId id) {
 }
 
 void QtEventLoop::sleep_ms(int ms) {
-    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+    if (ms > 0) run_blocking([ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+}
+
+void QtEventLoop::run_blocking(const std::function<void()>& work) {
+    constexpr int paintSliceMs = 10;
+    ++blocking_;
+    worker_.run(
+        work,
+        [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        },
+        paintSliceMs);
+    --blocking_;
+    if (blocking_ == 0) deliver_missed_ticks();
 }
 
 }  // namespace talvern::qt

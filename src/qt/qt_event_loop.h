@@ -3,8 +3,10 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "core/platform/event_loop.h"
+#include "qt/blocking_worker.h"
 
 namespace talvern::qt {
 
@@ -22,11 +24,25 @@ public:
     TimerId start_timer(int interval_ms, std::function<void()> tick) override;
     void stop_timer(TimerId id) override;
     void sleep_ms(int ms) override;
+    // The work runs on a worker thread while this thread repaints windows
+    // only: operator input and socket events wait in Qt's queues, and a
+    // timer that falls due ticks once after the wait.
+    void run_blocking(const std::function<void()>& work) override;
 
 private:
+    struct Entry {
+        std::unique_ptr<QTimer> timer;
+        std::function<void()> tick;
+    };
+    void on_timeout(TimerId id);
+    void deliver_missed_ticks();
+
     QTimer deadline_;
-    std::map<TimerId, std::unique_ptr<QTimer>> timers_;
+    std::map<TimerId, Entry> timers_;
     TimerId next_id_ = 1;
+    int blocking_ = 0;
+    std::set<TimerId> missed_;
+    BlockingWorker worker_;
 };
 
 }  // namespace talvern::qt

@@ -73,30 +73,34 @@ TEST(InProcessSnmp, AnswersAsTheSimulatorsAgentDoes) {
         request(snmpGet, system + "1.0", "nobody"),
     };
 
-    testing::HubsimAgent real_hub({"--devices", "none"});
-    NetSnmpManager real(testing::bin_dir().string(), real_hub.port());
-    real.open();
-    real.set_agent(real_hub.address());
-    real.set_timeout_ms(300);
+    for (const bool v2c : {false, true}) {
+        testing::HubsimAgent real_hub({"--devices", "none"});
+        NetSnmpManager real(testing::bin_dir().string(), real_hub.port());
+        real.set_version(v2c ? SnmpVersion::v2c : SnmpVersion::v1);
+        real.open();
+        real.set_agent(real_hub.address());
+        real.set_timeout_ms(300);
 
-    VirtualEventLoop loop;
-    HubModel hub;
-    InProcessSnmp simulated(loop);
-    simulated.add_agent("10.1.2.3", hub);
-    simulated.open();
-    simulated.set_agent("10.1.2.3");
-    simulated.set_timeout_ms(300);
+        VirtualEventLoop loop;
+        HubModel hub;
+        InProcessSnmp simulated(loop);
+        simulated.set_v2c(v2c);
+        simulated.add_agent("10.1.2.3", hub);
+        simulated.open();
+        simulated.set_agent("10.1.2.3");
+        simulated.set_timeout_ms(300);
 
-    const std::vector<Outcome> expected = run(real, requests);
-    const std::vector<Outcome> got = run(simulated, requests);
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], expected[i]) << "request " << i << " " << requests[i].identifier << ": in-process "
-                                       << got[i].ok << "/" << got[i].error_status << "/'" << got[i].value << "', agent "
-                                       << expected[i].ok << "/" << expected[i].error_status << "/'" << expected[i].value
-                                       << "'";
-    EXPECT_EQ(expected[0].value, "KRV824U-24");
-    EXPECT_FALSE(hub.port_enabled(4));
+        const std::vector<Outcome> expected = run(real, requests);
+        const std::vector<Outcome> got = run(simulated, requests);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], expected[i])
+                << (v2c ? "v2c" : "v1") << " request " << i << " " << requests[i].identifier << ": in-process "
+                << got[i].ok << "/" << got[i].error_status << "/'" << got[i].value << "', agent " << expected[i].ok
+                << "/" << expected[i].error_status << "/'" << expected[i].value << "'";
+        EXPECT_EQ(expected[0].value, "KRV824U-24");
+        EXPECT_FALSE(hub.port_enabled(4));
+    }
 }
 
 struct Fixture {

@@ -83,32 +83,37 @@ TEST(NetSnmpManager, GetsAndSetsRoundTripThroughTheAgent) {
     EXPECT_EQ(manager.replies, 6);
 }
 
-TEST(NetSnmpManager, RefusedRequestsComeBackWithAnErrorStatus) {
+TEST(NetSnmpManager, RefusedRequestsComeBackWithTheErrorStatusOfTheVersion) {
     testing::HubsimAgent hub;
     Manager manager(hub);
     struct Case {
         SnmpRequest request;
-        int error_status;
+        int v1_status;
+        int v2c_status;
     };
     const Case cases[] = {
-        {get(power25), 2},                                // no such instance
-        {get("1.3.6.1.4.1.32473.1.1.1.99.0"), 2},         // no such object
-        {set(enable7, snmpInteger, "1", "public"), 6},    // read community only
-        {set(power7, snmpInteger, "5"), 17},              // read-only
-        {set(enable7, snmpInteger, "3"), 10},             // out of range
-        {set(description7, snmpText, "12345678901"), 8},  // longer than ten
-        {set(enable7, snmpText, "2"), 7},                 // text for an integer
+        {get(power25), 2, 2},                                // no such instance
+        {get("1.3.6.1.4.1.32473.1.1.1.99.0"), 2, 2},         // no such object
+        {set(enable7, snmpInteger, "1", "public"), 2, 6},    // read community only
+        {set(power7, snmpInteger, "5"), 2, 17},              // read-only
+        {set(enable7, snmpInteger, "3"), 3, 10},             // out of range
+        {set(description7, snmpText, "12345678901"), 3, 8},  // longer than ten
+        {set(enable7, snmpText, "2"), 3, 7},                 // text for an integer
     };
-    for (const Case& each : cases) {
-        SnmpRequest request = each.request;
-        request.value = request.request_type == snmpGet ? "stale" : request.value;
-        ASSERT_TRUE(manager.snmp.send(request).ok) << each.request.identifier;
-        EXPECT_EQ(request.error_status, each.error_status) << each.request.identifier << " " << each.request.value;
-        if (request.request_type == snmpGet) {
-            EXPECT_EQ(request.value, "stale");
+    for (const SnmpVersion version : {SnmpVersion::v1, SnmpVersion::v2c}) {
+        manager.snmp.set_version(version);
+        for (const Case& each : cases) {
+            SnmpRequest request = each.request;
+            request.value = request.request_type == snmpGet ? "stale" : request.value;
+            ASSERT_TRUE(manager.snmp.send(request).ok) << each.request.identifier;
+            EXPECT_EQ(request.error_status, version == SnmpVersion::v1 ? each.v1_status : each.v2c_status)
+                << each.request.identifier << " " << each.request.value;
+            if (request.request_type == snmpGet) {
+                EXPECT_EQ(request.value, "stale");
+            }
         }
     }
-    EXPECT_EQ(manager.replies, 7);
+    EXPECT_EQ(manager.replies, 14);
 }
 
 TEST(NetSnmpManager, UnansweredRequestsEndAtTheTimeOut) {

@@ -29,5 +29,23 @@ TEST(SnmpAgentPort, ComesFromTheSettingsFileOr161) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(SnmpAgentPort, VersionIsOneUnlessTheSettingsFileSays2c) {
+    std::string folder = (std::filesystem::temp_directory_path() / "snmp-version-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/IPset.INI";
+    IniProfile profile;
+    EXPECT_EQ(snmp_version(profile, path), SnmpVersion::v1) << "no file";
+    const std::pair<const char*, SnmpVersion> cases[] = {{"2c", SnmpVersion::v2c},
+                                                         {"2C", SnmpVersion::v2c},
+                                                         {"1", SnmpVersion::v1},
+                                                         {"3", SnmpVersion::v1},
+                                                         {"", SnmpVersion::v1}};
+    for (const auto& [text, version] : cases) {
+        std::ofstream(path) << "[SNMP]\nVersion=" << text << "\n";
+        EXPECT_EQ(snmp_version(profile, path), version) << text;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace talvern

@@ -4,6 +4,7 @@
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/operator_host.h"
+#include "core/platform/profile.h"
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
 #include "core/serial/transport.h"

@@ -9,7 +9,9 @@
 #include "core/link/supervision.h"
 #include "core/panels/panel_wiring.h"
 #include "core/platform/serial_port.h"
+#include "core/platform/snmp_manager.h"
 #include "core/serial/scheduler.h"
+#include "core/snmp/snmp_cycle.h"
 
 namespace talvern {
 
@@ -21,6 +23,8 @@ void wire_handlers(Console& console) {
     form.Timer1.on_tick = [c] { on_timer1_tick(*c); };
     form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
     console.serial.set_on_comm([c] { on_comm_event(*c); });
+    form.SnmpTimer.on_tick = [c] { on_snmp_timer_tick(*c); };
+    console.platform.snmp.set_on_reply([c] { c->state.snmp_reply_flag = true; });
     wire_select_link(console);
     wire_ip_address(console);
     wire_supervision(console);

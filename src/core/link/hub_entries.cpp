@@ -26,9 +26,9 @@ std::string serial_switch_entry(int port) { return "COM" + std::to_string(port) 
 
 std::string scanned_serial_switch_entry(int port) { return "COM" + std::to_string(port) + " Krv824U Device. "; }
 
-std::string snmp_link_entry(const std::string& address) { return address + " :TALVERN Krv824U Device."; }
+std::string agent_link_entry(const std::string& address) { return address + " :TALVERN Krv824U Device."; }
 
-std::string snmp_switch_entry(const std::string& address) { return address + " :Krv824U Device."; }
+std::string agent_switch_entry(const std::string& address) { return address + " :Krv824U Device."; }
 
 std::optional<int> entry_com_port(const std::string& entry) {
     if (entry.size() < 4) return std::nullopt;
@@ -49,6 +49,26 @@ std::optional<int> com_port_from_name(const std::string& name) {
     const auto number = leading_number(digits);
     if (!number || std::to_string(*number) != digits || *number < 1 || *number > 16) return std::nullopt;
     return number;
+}
+
+bool is_dotted_ipv4(const std::string& text) {
+    int parts = 0;
+    std::size_t at = 0;
+    while (parts < 4) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (at + digits < text.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(text[at + digits]))) {
+            value = value * 10 + (text[at + digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || value > 255) return false;
+        at += digits;
+        ++parts;
+        if (parts == 4) break;
+        if (at >= text.size() || text[at] != '.') return false;
+        ++at;
+    }
+    return at == text.size();
 }
 
 }  // namespace talvern

@@ -108,8 +108,8 @@ private:
             const Target& target = targets_[listed_++];
             console_.state.agent_address = target.address;
             if (!*target.hub) continue;
-            console_.select_link.LinkList1.add_item(snmp_link_entry(target.address));
-            console_.main.SwitchList.add_item(snmp_switch_entry(target.address));
+            console_.select_link.LinkList1.add_item(agent_link_entry(target.address));
+            console_.main.SwitchList.add_item(agent_switch_entry(target.address));
             console_.main.SwitchList.set_visible(true);
             console_.select_link.LinkList1.set_list_index(0);
         }

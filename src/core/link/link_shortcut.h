@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace talvern {
 
 class Console;
@@ -8,5 +10,9 @@ class Console;
 // serial type and port `com_port` and presses "Linking" once, as an operator
 // would. When no hub answers, the dialog stays open as usual.
 void link_when_dialog_first_shown(Console& console, int com_port);
+
+// The same for an SNMP agent: the dialog chooses the SNMP type, lists the
+// agent at `address`, selects it and presses "Linking" once.
+void link_agent_when_dialog_first_shown(Console& console, const std::string& address);
 
 }  // namespace talvern

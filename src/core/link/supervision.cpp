@@ -70,7 +70,7 @@ void on_disconnect_exit(Console& console) { console.end_program(); }
 
 void snmp_exchange_done(Console& console, bool completed) {
     LinkState& state = console.state;
-    if (state.connection_type != 1) return;
+    if (state.connection_type != 1 || console.ended()) return;
     if (completed) {
         state.snmp_failure_count = 0;
         return;

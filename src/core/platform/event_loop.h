@@ -30,6 +30,11 @@ public:
 
     // Blocks for `ms` milliseconds without running any event.
     virtual void sleep_ms(int ms) = 0;
+
+    // Runs `work` to its end as one blocking wait: no handler of the console
+    // runs meanwhile (no timer tick, no received data, no operator input),
+    // yet windows keep painting. What arrives meanwhile is handled after it.
+    virtual void run_blocking(const std::function<void()>& work) { work(); }
 };
 
 }  // namespace talvern

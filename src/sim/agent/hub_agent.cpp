@@ -68,6 +68,7 @@ struct HubAgent::State {
     HubModel& hub;
     int reply_delay_ms;
     bool silent;
+    std::function<void(const std::string&)> trace;
     std::vector<std::unique_ptr<Registration>> registrations;
 
     void answer(int mode, netsnmp_agent_request_info* info, netsnmp_request_info* requests, const HubInstance& at);
@@ -83,6 +84,10 @@ HubValue value_of(const netsnmp_variable_list& variable, bool& known_type) {
                 std::string(reinterpret_cast<const char*>(variable.val.string), variable.val_len)};
     known_type = false;
     return {};
+}
+
+std::string instance_name(const HubInstance& at) {
+    return std::string(at.object->name) + "." + std::to_string(at.instance);
 }
 
 void delayed_answer(unsigned int, void* client) {
@@ -118,6 +123,7 @@ void HubAgent::State::answer(int mode, netsnmp_agent_request_info* info, netsnmp
         netsnmp_variable_list& variable = *request->requestvb;
         if (mode == MODE_GET) {
             const HubValue value = read_hub_object(at, hub);
+            if (trace) trace("get " + instance_name(at));
             if (value.syntax == ObjectSyntax::integer) {
                 const long number = value.number;
                 snmp_set_var_typed_value(&variable, ASN_INTEGER, &number, sizeof number);
@@ -133,12 +139,13 @@ void HubAgent::State::answer(int mode, netsnmp_agent_request_info* info, netsnmp
             if (status != snmpNoError) netsnmp_set_request_error(info, request, status);
         } else if (mode == MODE_SET_COMMIT) {
             apply_hub_write(at, value, hub);
+            if (trace) trace("set " + instance_name(at) + " = " + value.as_text());
         }
     }
 }
 
 HubAgent::HubAgent(HubModel& hub, const AgentOptions& options)
-    : state_(std::make_unique<State>(State{hub, options.reply_delay_ms, options.silent, {}})) {
+    : state_(std::make_unique<State>(State{hub, options.reply_delay_ms, options.silent, options.trace, {}})) {
     if (agent_running) throw std::runtime_error("an SNMP agent already runs in this process");
     in_addr parsed{};
     if (inet_pton(AF_INET, options.address.c_str(), &parsed) != 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct AgentOptions {
     std::string set_community = "private";  // empty: nobody may write
     int reply_delay_ms = 0;                 // answer every request this much later
     bool silent = false;                    // take requests and never answer them
+    // Told of every get answered and set applied: "get poePortPower.3",
+    // "set poePortPowerEnable.3 = 1".
+    std::function<void(const std::string&)> trace;
 };
 
 // The SNMP agent of the simulated hub: net-snmp's agent library in this

@@ -68,6 +68,10 @@ HubIo::Micros HubsimProgram::elapsed() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
+void HubsimProgram::trace_request(const std::string& what) {
+    if (trace_ != nullptr) write_trace({elapsed(), TraceEntry::Kind::received, what, {}});
+}
+
 void HubsimProgram::write_trace(const TraceEntry& entry) {
     std::fprintf(trace_, "%s\n", trace_line(entry).c_str());
     std::fflush(trace_);

@@ -46,6 +46,9 @@ public:
     // Runs until SIGINT, SIGTERM or SIGHUP; returns the exit status.
     int run();
 
+    // Writes a received request of another interface (SNMP) to the trace.
+    void trace_request(const std::string& what);
+
 private:
     void catch_stop_signals();
     HubIo::Micros elapsed() const;

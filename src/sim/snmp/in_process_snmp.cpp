@@ -14,6 +14,29 @@ bool parse_integer(const std::string& text, long& value) {
     return error == std::errc{} && next == end && !text.empty();
 }
 
+// An SNMPv2c error status as an SNMPv1 agent reports it.
+int v1_error_status(int status) {
+    switch (status) {
+        case snmpNoAccess:
+        case snmpNotWritable:
+        case 11:  // noCreation
+        case 16:  // authorizationError
+        case 18:  // inconsistentName
+            return snmpNoSuchName;
+        case snmpWrongType:
+        case snmpWrongLength:
+        case 9:  // wrongEncoding
+        case snmpWrongValue:
+        case 12:       // inconsistentValue
+            return 3;  // badValue
+        case 13:       // resourceUnavailable
+        case 14:       // commitFailed
+        case 15:       // undoFailed
+            return 5;  // genErr
+        default: return status;
+    }
+}
+
 }  // namespace
 
 void InProcessSnmp::add_agent(const std::string& address, HubModel& hub, const SimAgentConfig& config) {
@@ -43,6 +66,7 @@ SnmpSendResult InProcessSnmp::send(SnmpRequest& request) {
     if (!delay) return no_answer();
     loop_.sleep_ms(*delay);
     answer_now(agent_, request);
+    if (!v2c_) request.error_status = v1_error_status(request.error_status);
     agent_ = from;
     if (on_reply_) on_reply_();
     return {};
@@ -68,7 +92,7 @@ void InProcessSnmp::answer_now(const std::string& address, SnmpRequest& request)
 }
 
 // Answers as net-snmp's agent does for SNMPv2c, with the error statuses the
-// net-snmp manager reports.
+// net-snmp manager reports; send maps them for SNMPv1.
 void InProcessSnmp::answer(Agent& agent, SnmpRequest& request) {
     const std::optional<HubInstance> at = find_hub_instance(request.identifier);
     const bool exists = at && hub_instance_exists(*at, *agent.hub);

@@ -39,6 +39,9 @@ public:
     // The agent's settings, to change faults or communities during a test.
     SimAgentConfig& agent_config(const std::string& address) { return agents_.at(address).config; }
 
+    // Error statuses as SNMPv2c reports them; SNMPv1's (the default) otherwise.
+    void set_v2c(bool v2c) { v2c_ = v2c; }
+
     bool is_open() const { return open_; }
     int timeout_ms() const { return timeout_ms_; }
     // Requests sent since the manager was made.
@@ -71,6 +74,7 @@ private:
     VirtualEventLoop& loop_;
     std::map<std::string, Agent> agents_;
     bool open_ = false;
+    bool v2c_ = false;
     int timeout_ms_ = 1000;
     int sends_ = 0;
     std::string agent_;
