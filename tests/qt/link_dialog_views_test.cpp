@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include "core/app/console.h"
 #include "qt/disconnect_view.h"
@@ -18,6 +18,16 @@
 
 namespace talvern::qt {
 namespace {
+
+// Types `text` into `widget` as key presses, backspace as "\b".
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const int key =
+            c == QLatin1Char('\b') ? static_cast<int>(Qt::Key_Backspace) : static_cast<int>(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
 
 template <class W>
 W* child(QWidget& view, const char* name) {
@@ -67,13 +77,13 @@ TEST_F(LinkDialogViewsTest, RangeBoxesTakeThreeDigitsAndTheScrollBarTurnsThePage
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("IP Address"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Community Setting"));
     auto* box = child<QLineEdit>(view, "Text7");
-    QTest::keyClicks(box, QStringLiteral("1a.27"));
+    type(box, QStringLiteral("1a.27"));
     EXPECT_EQ(form.Text(7).text(), "127");
-    QTest::keyClick(box, Qt::Key_Backspace);
+    type(box, QStringLiteral("\b"));
     EXPECT_EQ(form.Text(7).text(), "12");
     auto* community = child<QLineEdit>(view, "txtRcomm");
     community->clear();
-    QTest::keyClicks(community, QStringLiteral("a.b-c"));
+    type(community, QStringLiteral("a.b-c"));
     EXPECT_EQ(form.txtRcomm.text(), "a.b-c");
 
     auto* pages = child<QScrollBar>(view, "VScroll1");
@@ -111,7 +121,7 @@ TEST_F(LinkDialogViewsTest, DialogScreenshots) {
                                                           {&ranges_view, QStringLiteral("dialog-ip-address.png")},
                                                           {&disconnect_view, QStringLiteral("dialog-disconnect.png")}};
     for (const auto& [view, name] : shots) {
-        QTest::qWait(50);
+        QApplication::processEvents();
         const QPixmap picture = view->grab();
         EXPECT_GT(picture.width(), 100);
         EXPECT_TRUE(picture.save(folder.filePath(name))) << name.toStdString();
