@@ -47,6 +47,8 @@ ScanRun scan(const std::string& ipset, int port) {
 }  // namespace
 
 int main() {
+    // No window is shown: the bench needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::ensure_qt_app();
     std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> octet(1, 254);
