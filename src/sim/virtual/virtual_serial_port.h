@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/platform/serial_port.h"
 #include "sim/virtual/virtual_event_loop.h"
@@ -68,8 +70,10 @@ private:
     int number_ = 1;
     std::string settings_;
     bool open_ = false;
-    unsigned generation_ = 0;         // bumps on close: bytes of an earlier opening are lost
-    unsigned output_generation_ = 0;  // bumps on an output discard
+    unsigned generation_ = 0;  // bumps on close: bytes of an earlier opening are lost
+    // Writes of this opening still crossing the line: an output discard drops
+    // them; a close lets them drain.
+    std::vector<std::shared_ptr<bool>> in_flight_;
     int input_len_ = 0;
     int rthreshold_ = 0;
     bool signalled_ = false;
