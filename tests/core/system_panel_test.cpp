@@ -73,11 +73,12 @@ TEST_F(SystemPanelTest, SystemResetSendsTheResetFrameReopensAndReloadsEverySetti
     form.Detect_Legacy.click();
 
     int port_count_taken = 0;
-    console.process_form.add_listener([&] {
-        if (console.process_form.visible()) port_count_taken = state.system_port_count;
+    linked.hub.responder().set_trace([&](const sim::TraceEntry& entry) {
+        if (entry.kind == sim::TraceEntry::Kind::received && !entry.bytes.empty() && entry.bytes[0] == 0x01)
+            port_count_taken = state.system_port_count;
     });
     form.TX_SYS_CTRL.click();
-    EXPECT_EQ(port_count_taken, 16);  // until the reloaded settings say 24 again
+    EXPECT_EQ(port_count_taken, 16);  // when the reset went out; the reloaded settings say 24 again
     EXPECT_FALSE(form.sel_24_ports_enable.checked());
     EXPECT_FALSE(form.Detect_Legacy.checked());
     EXPECT_FALSE(console.process_form.visible());
