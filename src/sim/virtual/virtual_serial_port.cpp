@@ -70,6 +70,14 @@ Bytes VirtualSerialPort::take_written() {
     return out;
 }
 
+void VirtualSerialPort::raise_event(int event) {
+    loop_.post(0, [this, event] {
+        if (!open_) return;
+        event_ = event;
+        if (on_comm_) on_comm_();
+    });
+}
+
 void VirtualSerialPort::send_to_console(const Bytes& bytes) {
     const unsigned generation = generation_;
     for (const std::uint8_t byte : bytes) {

@@ -37,6 +37,8 @@ public:
     void send_to_console(const Bytes& bytes);
     // Every byte the console has written since the last call.
     Bytes take_written();
+    // The port reports a communication event such as comEventOverrun.
+    void raise_event(int event);
 
     void set_comm_port(int number) override { number_ = number; }
     int comm_port() const override { return number_; }
@@ -58,6 +60,7 @@ public:
     int comm_event() const override { return event_; }
     void set_on_comm(std::function<void()> handler) override { on_comm_ = std::move(handler); }
     int rthreshold() const { return rthreshold_; }
+    int input_len() const { return input_len_; }
 
 private:
     SerialPeer* peer(int number) const;
