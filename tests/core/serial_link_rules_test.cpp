@@ -72,6 +72,9 @@ TEST_F(SerialLinkRulesTest, StrayReplyAtTheEndOfASweepSendsNothing) {
         EXPECT_TRUE(linked.frames().empty());
         EXPECT_FALSE(any_pending());
         EXPECT_FALSE(state.request_busy);
+        // The sweeps stay ended: their counters do not run on towards a wrap to port 0.
+        EXPECT_EQ(state.port_write_index, 24);
+        EXPECT_EQ(state.port_read_index, 24);
     }
 }
 
