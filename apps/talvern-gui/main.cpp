@@ -16,6 +16,7 @@
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/netsnmp_scanner.h"
 #include "netsnmp/snmp_agent_port.h"
+#include "qt/auxiliary_views.h"
 #include "qt/disconnect_view.h"
 #include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
     host.attach(console.ip_address, ranges_dialog);
     talvern::qt::DisconnectView disconnect_dialog(console.disconnect, &main_window);
     host.attach(console.disconnect, disconnect_dialog);
+    talvern::qt::make_auxiliary_views(console, host, main_window);
     console.on_end = [] { QCoreApplication::quit(); };
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));

@@ -82,11 +82,11 @@ TEST_F(LinkDialogViewsTest, RangeBoxesHoldThreeCharactersAndTheScrollBarTurnsThe
     EXPECT_TRUE(view.isVisible());
 }
 
-// Pictures of the three link dialogs; TALVERN_SCREENSHOT_DIR keeps them
+// Pictures of the three link dialogs; TALVERN_DIALOG_SHOTS keeps them
 // (tools/dialog_screenshots.sh), otherwise they go to a temporary folder.
 TEST_F(LinkDialogViewsTest, DialogScreenshots) {
     QTemporaryDir temporary;
-    const QByteArray kept = qgetenv("TALVERN_SCREENSHOT_DIR");
+    const QByteArray kept = qgetenv("TALVERN_DIALOG_SHOTS");
     const QDir folder(kept.isEmpty() ? temporary.path() : QString::fromLocal8Bit(kept));
     SelectLinkForm& link = console.select_link;
     link.SelectCombo1.add_item("USB/soft RS-232");
