@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/app/console.h"
 #include "qt/disconnect_view.h"
@@ -57,7 +58,7 @@ TEST_F(LinkDialogViewsTest, DisconnectDialogShowsItsWarningAndHandsClicksToTheMo
     EXPECT_FALSE(view.isVisible());
 }
 
-TEST_F(LinkDialogViewsTest, RangeBoxesHoldThreeCharactersAndTheScrollBarTurnsThePage) {
+TEST_F(LinkDialogViewsTest, RangeBoxesTakeThreeDigitsAndTheScrollBarTurnsThePage) {
     IpAddressForm& form = console.ip_address;
     IpAddressView view(form, nullptr);
     form.show();
@@ -68,9 +69,14 @@ TEST_F(LinkDialogViewsTest, RangeBoxesHoldThreeCharactersAndTheScrollBarTurnsThe
     auto* box = child<QLineEdit>(view, "Text7");
     EXPECT_EQ(box->maxLength(), 3);
     EXPECT_EQ(child<QLineEdit>(view, "txtRcomm")->maxLength(), 20);
-    box->setText(QStringLiteral("127"));
-    box->textEdited(box->text());
+    QTest::keyClicks(box, QStringLiteral("1a.27"));
     EXPECT_EQ(form.Text(7).text(), "127");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(form.Text(7).text(), "12");
+    auto* community = child<QLineEdit>(view, "txtRcomm");
+    community->clear();
+    QTest::keyClicks(community, QStringLiteral("a.b-c"));
+    EXPECT_EQ(form.txtRcomm.text(), "a.b-c");
 
     auto* pages = child<QScrollBar>(view, "VScroll1");
     EXPECT_EQ(pages->maximum(), 3);
