@@ -19,10 +19,12 @@ MessageAnswer ScriptedOperator::message_box(const std::string& text, const std::
         answers_.pop_front();
         return answer;
     }
-    return buttons == MessageButtons::yes_no ? MessageAnswer::yes : MessageAnswer::ok;
+    if (buttons == MessageButtons::yes_no) return MessageAnswer::yes;
+    return buttons == MessageButtons::yes_no_default_no ? MessageAnswer::no : MessageAnswer::ok;
 }
 
-std::string ScriptedOperator::open_file(const OpenFileRequest&) {
+std::string ScriptedOperator::open_file(const OpenFileRequest& request) {
+    file_requests_.push_back(request);
     if (files_.empty()) return "";
     std::string path = files_.front();
     files_.pop_front();

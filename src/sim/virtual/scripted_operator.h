@@ -31,6 +31,7 @@ public:
 
     const std::vector<Message>& messages() const { return messages_; }
     const std::vector<std::string>& modal_forms() const { return modal_forms_; }
+    const std::vector<OpenFileRequest>& file_requests() const { return file_requests_; }
 
     MessageAnswer message_box(const std::string& text, const std::string& title, MessageButtons buttons) override;
     std::string open_file(const OpenFileRequest& request) override;
@@ -45,6 +46,7 @@ private:
     std::deque<std::string> files_;
     std::vector<Message> messages_;
     std::vector<std::string> modal_forms_;
+    std::vector<OpenFileRequest> file_requests_;
 };
 
 // Window lookup with the titles a test says are open.
