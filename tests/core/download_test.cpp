@@ -47,7 +47,7 @@ std::map<std::uint32_t, std::uint8_t> firmware_image() {
 }
 
 // The console linked to a device on COM1 and idle after its first sweep.
-class LinkedConsole {
+class DownloadConsole {
 public:
     void link() {
         rig.host.on_modal("SelectLink", [this] {
@@ -110,7 +110,7 @@ public:
     MainForm& form = console.main;
 };
 
-class DownloadTest : public ::testing::Test, public LinkedConsole {
+class DownloadTest : public ::testing::Test, public DownloadConsole {
 protected:
     explicit DownloadTest(const sim::ResponderOptions& options = {}) : hub(rig.loop, rig.serial, 1, {}, options) {
         hub.responder().set_trace([this](const sim::TraceEntry& entry) { trace.push_back(entry); });
@@ -143,6 +143,11 @@ TEST_F(DownloadTest, FromTheApplicationTheHubGetsEveryRecordAndRestartsWithIt) {
     form.sw_download_button.click();
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
     EXPECT_FALSE(form.Interval_Update.checked());
+    ASSERT_TRUE(rig.loop.run_until([this] { return state.download_state == 10; }, 30 * second));
+    EXPECT_TRUE(console.waiting.visible());
+    EXPECT_EQ(console.waiting.Label1.caption(), "Successful !! Please Wait 15 sec.");
+    EXPECT_EQ(console.waiting.Text1.text(), "15 Sec.");
+    EXPECT_EQ(state.wait_countdown, 16);
     ASSERT_TRUE(finished());
 
     EXPECT_EQ(hub.responder().bootloader().image(), firmware_image());
@@ -347,7 +352,7 @@ struct Case {
     std::vector<std::string> messages;  // the last messages shown
 };
 
-class ScriptedDownloadTest : public ::testing::TestWithParam<Case>, public LinkedConsole {};
+class ScriptedDownloadTest : public ::testing::TestWithParam<Case>, public DownloadConsole {};
 
 TEST_P(ScriptedDownloadTest, EndsWithItsMessageAndGivesTheControlsBack) {
     const Case& c = GetParam();

@@ -6,6 +6,7 @@
 #include "core/download/download_machine.h"
 #include "core/download/download_states.h"
 #include "core/download/srec_file.h"
+#include "core/panels/description_edit.h"
 #include "core/platform/operator_host.h"
 
 namespace talvern {

@@ -54,11 +54,6 @@ void end_download_and_resume(Console& console) {
     console.state.link_watch_paused = false;
 }
 
-void pause_link_watch(Console& console) {
-    console.main.LinkTimer.set_enabled(false);
-    console.state.link_watch_paused = true;
-}
-
 void flash_download_message(Console& console) {
     LinkState& state = console.state;
     console.main.label_download_message.set_caption(state.download_blink ? downloadMessage : "");

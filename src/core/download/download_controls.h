@@ -11,8 +11,6 @@ void end_download(Console& console);
 // end_download after a download that failed, was refused or never started:
 // link supervision resumes and the hub list shows again.
 void end_download_and_resume(Console& console);
-// Pauses link supervision: a hub in its bootloader answers no poll.
-void pause_link_watch(Console& console);
 
 // The blinking "DOWNLOAD ... IN ... PROGRESS" label: one step of the blink.
 void flash_download_message(Console& console);

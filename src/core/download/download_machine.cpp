@@ -4,10 +4,12 @@
 
 #include "core/app/console.h"
 #include "core/app/event_log.h"
+#include "core/auxiliary/countdown.h"
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
 #include "core/download/download_states.h"
 #include "core/download/srec_file.h"
+#include "core/panels/description_edit.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
@@ -171,6 +173,7 @@ void send_program(Console& console) { send_command(console, PROG_SENT, "P", 5); 
 void send_reset_command(Console& console) {
     pause_link_watch(console);
     send_command(console, RST_SENT, "RST", static_cast<int>(telemetryLength));
+    show_countdown(console, "Successful !! Please Wait 15 sec.", 15, CountdownShow::modeless);
     // Frees the link the SW Download request claimed. Running the scheduler
     // here would discard "RST" before it has left the port.
     console.state.request_busy = false;
