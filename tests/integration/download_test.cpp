@@ -74,6 +74,10 @@ private:
 TEST(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
     const auto link = std::filesystem::temp_directory_path() / ("talvern-dlline-" + std::to_string(::getpid()));
     const auto folder = testing::program_folder_for("download", link.string());
+    struct RemoveAtEnd {
+        std::filesystem::path path;
+        ~RemoveAtEnd() { std::filesystem::remove_all(path); }
+    } remove_folder{folder};
     const auto trace = folder / "trace.txt";
     const testing::Firmware fw = testing::make_firmware(40);
     const auto file = folder / "hub firmware.s99";
@@ -126,7 +130,6 @@ TEST(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
     EXPECT_TRUE(finished);
     ASSERT_EQ(telemetry.size(), 15U);
     EXPECT_EQ(telemetry[2] & 0x02, 0);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
