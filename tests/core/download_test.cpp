@@ -49,6 +49,10 @@ std::map<std::uint32_t, std::uint8_t> firmware_image() {
 // The console linked to a device on COM1 and idle after its first sweep.
 class DownloadConsole {
 public:
+    // Made before the console, so that they outlive its controls' listeners.
+    std::vector<std::string> blinks;    // the blinking label's captions in turn
+    std::vector<std::string> progress;  // the progress line's captions in turn
+
     void link() {
         rig.host.on_modal("SelectLink", [this] {
             console.select_link.PortCombo1.choose(0);
@@ -135,10 +139,8 @@ protected:
 };
 
 TEST_F(DownloadTest, FromTheApplicationTheHubGetsEveryRecordAndRestartsWithIt) {
-    std::vector<std::string> blinks;
-    form.label_download_message.add_listener([&] { blinks.push_back(form.label_download_message.caption()); });
-    std::vector<std::string> progress;
-    form.download_progress.add_listener([&] { progress.push_back(form.download_progress.caption()); });
+    form.label_download_message.add_listener([this] { blinks.push_back(form.label_download_message.caption()); });
+    form.download_progress.add_listener([this] { progress.push_back(form.download_progress.caption()); });
     rig.host.choose_next_file(file("hub.s99", firmware));
     form.sw_download_button.click();
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
@@ -183,7 +185,9 @@ TEST_F(DownloadTest, FromTheBootloaderEntrStartsTheDialogue) {
     form.Timer1.set_enabled(false);
     hub.on_bytes(bytes_of("ENTR"));
     rig.loop.run_for(100'000);
-    rig.host.choose_next_file(file("hub.S99", firmware, "\n"));
+    std::vector<std::string> lines = firmware;
+    lines.insert(lines.begin() + 2, "");  // an empty line holds nothing to send
+    rig.host.choose_next_file(file("hub.S99", lines, "\n"));
     form.button_bsl_entr_cmd.click();
     ASSERT_TRUE(finished());
     EXPECT_EQ(hub.responder().bootloader().image(), firmware_image());
