@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "core/app/console.h"
@@ -376,6 +377,24 @@ TEST_P(ScriptedDownloadTest, EndsWithItsMessageAndGivesTheControlsBack) {
 }
 
 const std::string eof = "EOF_SENT: Sending RST msg after 400 msec";
+
+TEST(DownloadMessages, AChunkWhileTheEndOfImageMessageIsOpenDoesNotReachTheDialogue) {
+    DownloadConsole c;
+    sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
+    c.link();
+    ScriptedDevice device(c.rig.serial, whole_dialogue);
+    c.rig.host.while_message_open = [&c](const std::string& text) {
+        if (text != eof) return;
+        c.rig.serial.send_to_console(bytes_of("T*\r\n"));
+        c.rig.loop.run_for(50'000);
+    };
+    c.rig.host.choose_next_file(c.file("two.s99", {firmware[1], firmware.back()}));
+    c.form.sw_download_button.click();
+    ASSERT_TRUE(c.finished());
+    EXPECT_EQ(c.message_texts().back(), eof);
+    EXPECT_EQ(std::count(device.written.begin(), device.written.end(), "RST"), 1);
+    c.expect_controls_back();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     TimeOuts, ScriptedDownloadTest,

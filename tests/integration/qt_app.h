@@ -13,7 +13,9 @@ inline void ensure_qt_app() {
     static int argc = 1;
     static char name[] = "integration_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: Qt 6.4 crashes at exit tearing down the input devices
+    // that simulated key presses create when the application is a static object.
+    [[maybe_unused]] static auto* app = new QApplication(argc, argv);
 }
 
 // Runs Qt events until `done` holds or `timeout_ms` of real time passed.

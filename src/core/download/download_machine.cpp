@@ -97,9 +97,20 @@ void record_reply(Console& console) {
     arm_download_timer(console, S_REC_SENT);
 }
 
+// Shows a message while received chunks are only logged: the message box
+// lets events run, and none may reach the dialogue before the operator has
+// closed it.
+void message_holding_chunks(Console& console, const std::string& text) {
+    LinkState& state = console.state;
+    const bool held = state.telemetry_prompt_active;
+    state.telemetry_prompt_active = true;
+    console.message(text);
+    state.telemetry_prompt_active = held;
+}
+
 // The image is in: tell the operator, then reset the hub.
 void image_sent(Console& console) {
-    console.message(timeout_message(EOF_SENT));
+    message_holding_chunks(console, timeout_message(EOF_SENT));
     send_reset_command(console);
 }
 
@@ -199,7 +210,7 @@ void download_reply(Console& console) {
         case S_REC_SENT: record_reply(console); return;
         case EOF_SENT:
             // The image has been accepted: the reset follows as after the wait.
-            console.message("Should not Rcv a Msg in this state. ");
+            message_holding_chunks(console, "Should not Rcv a Msg in this state. ");
             image_sent(console);
             return;
         case RST_SENT:

@@ -14,6 +14,7 @@ void ScriptedOperator::on_modal(const std::string& form_name, std::function<void
 
 MessageAnswer ScriptedOperator::message_box(const std::string& text, const std::string& title, MessageButtons buttons) {
     messages_.push_back({text, title});
+    if (while_message_open) while_message_open(text);
     if (!answers_.empty()) {
         const MessageAnswer answer = answers_.front();
         answers_.pop_front();

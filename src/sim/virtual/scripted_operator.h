@@ -28,6 +28,9 @@ public:
     void on_modal(const std::string& form_name, std::function<void()> action);
     void answer_next_message(MessageAnswer answer) { answers_.push_back(answer); }
     void choose_next_file(const std::string& path) { files_.push_back(path); }
+    // Runs while each message box is open, as an operator's reading time
+    // during which events go on.
+    std::function<void(const std::string& text)> while_message_open;
 
     const std::vector<Message>& messages() const { return messages_; }
     const std::vector<std::string>& modal_forms() const { return modal_forms_; }
