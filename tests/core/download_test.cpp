@@ -323,15 +323,19 @@ TEST_F(NeedsProgrammingTest, CancelStopsTheDownload) {
 // answer, and stays silent once its script has run out.
 class ScriptedDevice : public sim::SerialPeer {
 public:
-    ScriptedDevice(sim::VirtualSerialPort& serial, std::vector<std::string> answers)
-        : serial_(serial), answers_(answers.begin(), answers.end()) {
+    ScriptedDevice(sim::VirtualSerialPort& serial, std::vector<std::string> answers, bool at_once = false)
+        : serial_(serial), answers_(answers.begin(), answers.end()), at_once_(at_once) {
         serial_.attach(1, this);
     }
     ~ScriptedDevice() override { serial_.attach(1, nullptr); }
     void on_bytes(const Bytes& bytes) override {
         written.push_back(text_of(bytes));
         if (answers_.empty()) return;
-        serial_.send_to_console(bytes_of(answers_.front()));
+        if (at_once_) {
+            serial_.send_to_console_at_once(bytes_of(answers_.front()));
+        } else {
+            serial_.send_to_console(bytes_of(answers_.front()));
+        }
         answers_.pop_front();
     }
     std::vector<std::string> written;
@@ -339,6 +343,7 @@ public:
 private:
     sim::VirtualSerialPort& serial_;
     std::deque<std::string> answers_;
+    bool at_once_;
 };
 
 const std::string report("\x0C\x00\x00\x0C", 4);
@@ -377,6 +382,22 @@ TEST_P(ScriptedDownloadTest, EndsWithItsMessageAndGivesTheControlsBack) {
 }
 
 const std::string eof = "EOF_SENT: Sending RST msg after 400 msec";
+
+// Each answer is in the buffer whole when the console reads: "TE" and the
+// "TPE" right behind it still go to their own states.
+TEST(DownloadChunks, RepliesThatArriveTogetherAreReadOneAtATime) {
+    DownloadConsole c;
+    sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
+    c.link();
+    ScriptedDevice device(c.rig.serial, whole_dialogue, true);
+    c.rig.host.choose_next_file(c.file("two.s99", {firmware[1], firmware.back()}));
+    c.form.sw_download_button.click();
+    ASSERT_TRUE(c.finished());
+    EXPECT_EQ(c.message_texts().back(), eof);
+    EXPECT_EQ(device.written.back(), "RST");
+    c.expect_controls_back();
+    EXPECT_EQ(c.rig.serial.input_len(), 0);
+}
 
 TEST(DownloadMessages, AChunkWhileTheEndOfImageMessageIsOpenDoesNotReachTheDialogue) {
     DownloadConsole c;

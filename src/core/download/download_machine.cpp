@@ -21,8 +21,12 @@ namespace {
 constexpr std::size_t telemetryLength = 15;
 constexpr std::uint8_t needsProgrammingBit = 0x02;
 
-// Stops, sets and starts download_timer with the state's time-out.
+// Stops, sets and starts download_timer with the state's time-out. A chunk
+// is read up to the length of the state's reply, so that the next reply, when
+// it follows at once (TE then TPE), is left for its own state however late
+// the chunk is read.
 void arm_download_timer(Console& console, int state) {
+    console.serial.set_input_len(download_reply_length(state));
     Timer& timer = console.main.download_timer;
     timer.set_enabled(false);
     timer.set_interval(download_timeout_ms(state));

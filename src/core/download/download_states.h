@@ -26,6 +26,8 @@ constexpr const char* downloadTitle = "Talvern KRV824 GUI";
 std::string download_state_name(int state);
 // The interval download_timer gets on entering the state, in ms.
 int download_timeout_ms(int state);
+// The length of the reply the state waits for, in bytes.
+int download_reply_length(int state);
 // The reply the state waits for; empty where it waits for none.
 Bytes expected_reply_for(int state);
 // ", Expected ->TPE\r\n  Rcved -> " and the like: how an invalid-reply
