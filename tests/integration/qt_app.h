@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QInputDevice>
 #include <QTimer>
 #include <functional>
 
@@ -13,9 +14,11 @@ inline void ensure_qt_app() {
     static int argc = 1;
     static char name[] = "integration_tests";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt 6.4 crashes at exit tearing down the input devices
-    // that simulated key presses create when the application is a static object.
-    [[maybe_unused]] static auto* app = new QApplication(argc, argv);
+    // Qt's list of input devices must outlive the application object, whose
+    // children include the keyboard that key events create: made first, it
+    // goes last at exit.
+    [[maybe_unused]] static const auto devices = QInputDevice::devices();
+    static QApplication app(argc, argv);
 }
 
 // Runs Qt events until `done` holds or `timeout_ms` of real time passed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QInputDevice>
 
 namespace talvern::qt {
 
@@ -9,10 +10,12 @@ inline QApplication& test_application() {
     static int argc = 1;
     static char name[] = "qt_tests";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt 6.4 crashes at exit tearing down the input devices
-    // that simulated key presses create when the application is a static object.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
+    // Qt's list of input devices must outlive the application object, whose
+    // children include the keyboard that key events create: made first, it
+    // goes last at exit.
+    [[maybe_unused]] static const auto devices = QInputDevice::devices();
+    static QApplication app(argc, argv);
+    return app;
 }
 
 }  // namespace talvern::qt
