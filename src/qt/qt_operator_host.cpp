@@ -50,6 +50,11 @@ MessageAnswer QtOperatorHost::message_box(const std::string& text, const std::st
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setEscapeButton(QMessageBox::No);
             break;
+        case MessageButtons::yes_no_default_no:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Cancel: return MessageAnswer::cancel;
@@ -60,10 +65,20 @@ MessageAnswer QtOperatorHost::message_box(const std::string& text, const std::st
 }
 
 std::string QtOperatorHost::open_file(const OpenFileRequest& request) {
-    const QString path =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), from_cp1252(request.title),
-                                     QFile::decodeName(request.initial_folder.c_str()), qt_file_filter(request.filter));
-    return QFile::encodeName(path).toStdString();
+    // Qt's own dialog matches the filter patterns without regard to case
+    // ("*.S99" lists "fw.s99"), as the platform's dialogs do not everywhere.
+    QFileDialog dialog(QApplication::activeWindow(), from_cp1252(request.title),
+                       QFile::decodeName(request.initial_folder.c_str()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = qt_file_filter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dialog.setNameFilters(filters);
+    if (request.filter_index >= 1 && request.filter_index <= filters.size())
+        dialog.selectNameFilter(filters[request.filter_index - 1]);
+    dialog.setDefaultSuffix(from_cp1252(request.default_extension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 void QtOperatorHost::show_modal(Form& form) {

@@ -71,6 +71,7 @@ QWidget* make_download(MainForm& form, QWidget* parent) {
     QLabel* message = make_label(form.label_download_message, frame);
     message->setWordWrap(true);
     column->addWidget(message);
+    column->addWidget(make_label(form.download_progress, frame));
     return frame;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QInputDevice>
 #include <QTimer>
 #include <functional>
 
@@ -13,6 +14,10 @@ inline void ensure_qt_app() {
     static int argc = 1;
     static char name[] = "integration_tests";
     static char* argv[] = {name, nullptr};
+    // Qt's list of input devices must outlive the application object, whose
+    // children include the keyboard that key events create: made first, it
+    // goes last at exit.
+    [[maybe_unused]] static const auto devices = QInputDevice::devices();
     static QApplication app(argc, argv);
 }
 

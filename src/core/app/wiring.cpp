@@ -4,6 +4,7 @@
 #include "core/app/event_log.h"
 #include "core/app/startup.h"
 #include "core/auxiliary/auxiliary_wiring.h"
+#include "core/download/download_commands.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/select_link.h"
 #include "core/link/supervision.h"
@@ -30,6 +31,7 @@ void wire_handlers(Console& console) {
     wire_supervision(console);
     wire_auxiliary_windows(console);
     wire_panels(console);
+    wire_download(console);
 }
 
 }  // namespace talvern

@@ -94,6 +94,7 @@ public:
     Button button_bsl_entr_cmd{"button_bsl_entr_cmd", "ENTR"};
     Button sw_download_button{"sw_download_button", "Download "};
     Label label_download_message{"label_download_message", ""};
+    Label download_progress{"download_progress", ""};  // the line being sent out of the file's lines
 
     // "LOG"
     Frame Frame1{"Frame1", "LOG"};

@@ -6,13 +6,16 @@ namespace talvern {
 
 class Form;
 
-enum class MessageButtons { ok, ok_cancel, yes_no };
+// yes_no_default_no: Yes and No, with No the answer Enter and Escape give.
+enum class MessageButtons { ok, ok_cancel, yes_no, yes_no_default_no };
 enum class MessageAnswer { ok, cancel, yes, no };
 
 struct OpenFileRequest {
     std::string title;
     std::string filter;  // "Name (*.a;*.b)|*.a;*.b|..." pairs
     std::string initial_folder;
+    std::string default_extension;  // added to a typed name without one, no dot
+    int filter_index = 1;           // the filter entry preselected, from 1
 };
 
 // The operator in front of the console: message boxes, the open-file

@@ -83,11 +83,15 @@ void serial_receive(Console& console) {
     log_rx(console, static_cast<int>(chunk.size()) - 1);
     if (state.telemetry_prompt_active) return;
     if (chunk.size() >= 2 && chunk[0] == 0x03 && chunk[1] == 0xFF) {
-        // System status telemetry: logged above, never checked as a reply.
+        // System status telemetry: never checked as a reply; dropped while
+        // the bootloader is being entered.
+        const bool entering_bootloader = state.download_mode && state.download_state == 11;
+        if (!entering_bootloader && console.on_status_telemetry) console.on_status_telemetry();
         return;
     }
     if (state.download_mode) {
         form.download_timer.set_enabled(false);
+        if (console.on_download_reply) console.on_download_reply();
         return;
     }
     // A single byte has no checksum to test; from two bytes on, a partial

@@ -88,6 +88,17 @@ struct LinkState {
     int download_state = 0;
     bool telemetry_prompt_active = false;
     int wait_countdown = 0;
+    Bytes expected_reply;
+    bool download_blink = false;
+    std::string srec_file_path;
+    std::int32_t srec_line_number = 0;  // the next line to send, from 1
+    Bytes srec_line;
+    std::int32_t srec_line_count = 0;  // lines of the chosen file, for the progress shown
+    // Where line srec_cursor_line of srec_cursor_path starts, so that each
+    // line is read on from the last one instead of from the top of the file.
+    std::string srec_cursor_path;
+    std::int32_t srec_cursor_line = 0;
+    std::int64_t srec_cursor_offset = 0;
 
     // Scan ranges: range k holds its five fields at slots 5k to 5k + 4
     static constexpr int scanRangeCount = 20;

@@ -14,15 +14,18 @@ void ScriptedOperator::on_modal(const std::string& form_name, std::function<void
 
 MessageAnswer ScriptedOperator::message_box(const std::string& text, const std::string& title, MessageButtons buttons) {
     messages_.push_back({text, title});
+    if (while_message_open) while_message_open(text);
     if (!answers_.empty()) {
         const MessageAnswer answer = answers_.front();
         answers_.pop_front();
         return answer;
     }
-    return buttons == MessageButtons::yes_no ? MessageAnswer::yes : MessageAnswer::ok;
+    if (buttons == MessageButtons::yes_no) return MessageAnswer::yes;
+    return buttons == MessageButtons::yes_no_default_no ? MessageAnswer::no : MessageAnswer::ok;
 }
 
-std::string ScriptedOperator::open_file(const OpenFileRequest&) {
+std::string ScriptedOperator::open_file(const OpenFileRequest& request) {
+    file_requests_.push_back(request);
     if (files_.empty()) return "";
     std::string path = files_.front();
     files_.pop_front();

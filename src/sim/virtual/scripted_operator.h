@@ -28,9 +28,13 @@ public:
     void on_modal(const std::string& form_name, std::function<void()> action);
     void answer_next_message(MessageAnswer answer) { answers_.push_back(answer); }
     void choose_next_file(const std::string& path) { files_.push_back(path); }
+    // Runs while each message box is open, as an operator's reading time
+    // during which events go on.
+    std::function<void(const std::string& text)> while_message_open;
 
     const std::vector<Message>& messages() const { return messages_; }
     const std::vector<std::string>& modal_forms() const { return modal_forms_; }
+    const std::vector<OpenFileRequest>& file_requests() const { return file_requests_; }
 
     MessageAnswer message_box(const std::string& text, const std::string& title, MessageButtons buttons) override;
     std::string open_file(const OpenFileRequest& request) override;
@@ -45,6 +49,7 @@ private:
     std::deque<std::string> files_;
     std::vector<Message> messages_;
     std::vector<std::string> modal_forms_;
+    std::vector<OpenFileRequest> file_requests_;
 };
 
 // Window lookup with the titles a test says are open.

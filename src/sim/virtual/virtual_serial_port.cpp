@@ -86,6 +86,12 @@ void VirtualSerialPort::send_to_console(const Bytes& bytes) {
     }
 }
 
+void VirtualSerialPort::send_to_console_at_once(const Bytes& bytes) {
+    if (!open_) return;
+    inbox_.insert(inbox_.end(), bytes.begin(), bytes.end());
+    check_threshold();
+}
+
 void VirtualSerialPort::arrive(std::uint8_t byte, unsigned generation) {
     if (!open_ || generation != generation_) return;
     inbox_.push_back(byte);

@@ -35,6 +35,9 @@ public:
     // The device on the open port sends bytes to the console; they arrive
     // one byte time apart after any bytes still on the line.
     void send_to_console(const Bytes& bytes);
+    // The bytes are all in the console's buffer at once, as a read that
+    // comes late finds them.
+    void send_to_console_at_once(const Bytes& bytes);
     // Every byte the console has written since the last call.
     Bytes take_written();
     // The port reports a communication event such as comEventOverrun.

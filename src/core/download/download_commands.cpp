@@ -1,0 +1,81 @@
+#include "core/download/download_commands.h"
+
+#include "core/app/console.h"
+#include "core/download/download_controls.h"
+#include "core/download/download_file_check.h"
+#include "core/download/download_machine.h"
+#include "core/download/download_states.h"
+#include "core/download/srec_file.h"
+#include "core/panels/description_edit.h"
+#include "core/platform/operator_host.h"
+
+namespace talvern {
+
+namespace {
+
+// The bootloader dialogue runs over the serial line only.
+bool serial_link_in_use(Console& console) {
+    if (console.state.link_mode == linkModeSerial) return true;
+    console.platform.host.message_box(
+        "Firmware download works on the serial link only. Link to the hub over its serial port first.", downloadTitle,
+        MessageButtons::ok);
+    return false;
+}
+
+}  // namespace
+
+void on_sw_download_click(Console& console) {
+    if (!serial_link_in_use(console)) return;
+    LinkState& state = console.state;
+    pause_link_watch(console);
+    console.main.SwitchList.set_visible(false);
+    state.telemetry_prompt_active = true;
+    state.download_blink = false;
+    stop_gui_activity(console);
+    console.platform.host.message_box(
+        "Download will start soon. All other activities will be disabled. Please select the download file.",
+        downloadTitle, MessageButtons::ok);
+    state.srec_file_path = get_srec_file_name(console);
+    const bool go = !state.srec_file_path.empty() && accept_download_file(console);
+    state.telemetry_prompt_active = false;
+    if (!go) {
+        end_download_and_resume(console);
+        return;
+    }
+    start_download(console);
+}
+
+void on_bsl_entr_click(Console& console) {
+    if (!serial_link_in_use(console)) return;
+    LinkState& state = console.state;
+    pause_link_watch(console);
+    stop_gui_activity(console);
+    flash_download_message(console);
+    console.platform.host.message_box(
+        "Sending BSL ENTR Command. All other activities will be disabled. Please select the download file.",
+        downloadTitle, MessageButtons::ok);
+    state.srec_file_path = get_srec_file_name(console);
+    if (state.srec_file_path.empty()) {
+        end_download_and_resume(console);
+        return;
+    }
+    console.platform.host.message_box("Download file " + state.srec_file_path + " selected", downloadTitle,
+                                      MessageButtons::ok);
+    if (!accept_download_file(console)) {
+        end_download_and_resume(console);
+        return;
+    }
+    send_entr(console);
+}
+
+void wire_download(Console& console) {
+    MainForm& form = console.main;
+    Console* c = &console;
+    form.sw_download_button.on_click = [c] { on_sw_download_click(*c); };
+    form.button_bsl_entr_cmd.on_click = [c] { on_bsl_entr_click(*c); };
+    form.download_timer.on_tick = [c] { on_download_timeout(*c); };
+    console.on_status_telemetry = [c] { handle_status_telemetry(*c); };
+    console.on_download_reply = [c] { download_reply(*c); };
+}
+
+}  // namespace talvern

@@ -1,0 +1,71 @@
+#include "core/download/download_controls.h"
+
+#include <vector>
+
+#include "core/app/console.h"
+#include "core/platform/serial_port.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr const char* downloadMessage = "DOWNLOAD                  IN     PROGRESS";
+
+// The controls a download disables and gives back, in this order.
+std::vector<Control*> download_locked_controls(MainForm& form) {
+    std::vector<Control*> controls{&form.System_Name, &form.Command2, &form.Detect_Legacy, &form.sel_24_ports_enable};
+    for (std::size_t i = 0; i < portCount; ++i) {
+        controls.push_back(&form.Command1[i]);
+        controls.push_back(&form.Port_Description[i]);
+        controls.push_back(&form.PORT_SYS_MGMNT_2[i]);
+    }
+    for (Control* button : std::initializer_list<Control*>{
+             &form.sw_download_button, &form.button_bsl_entr_cmd, &form.Reset_GUI, &form.Update_All, &form.TX_SYS_CTRL,
+             &form.TX_PRT_CTRL, &form.button_set_temp_matrix, &form.button_prog_global_matrix,
+             &form.Restore_Default_Button, &form.Flash_Button})
+        controls.push_back(button);
+    return controls;
+}
+
+bool on_serial_link(const Console& console) { return console.state.connection_type == 0; }
+
+}  // namespace
+
+void stop_gui_activity(Console& console) {
+    MainForm& form = console.main;
+    for (Control* control : download_locked_controls(form)) control->set_enabled(false);
+    form.Timer2.set_enabled(false);
+    if (on_serial_link(console)) form.Timer1.set_enabled(false);
+    form.Interval_Update.set_value(vbUnchecked);
+}
+
+void end_download(Console& console) {
+    MainForm& form = console.main;
+    for (Control* control : download_locked_controls(form)) control->set_enabled(true);
+    form.Timer2.set_enabled(true);
+    form.Interval_Update.set_value(vbChecked);
+    if (on_serial_link(console)) form.Timer1.set_enabled(true);
+    stop_download_message(console);
+    console.serial.set_input_len(0);  // whole chunks again, as the link reads them
+    console.state.download_mode = false;
+}
+
+void end_download_and_resume(Console& console) {
+    end_download(console);
+    console.main.SwitchList.set_visible(true);
+    console.state.link_watch_paused = false;
+}
+
+void flash_download_message(Console& console) {
+    LinkState& state = console.state;
+    console.main.label_download_message.set_caption(state.download_blink ? downloadMessage : "");
+    state.download_blink = !state.download_blink;
+}
+
+void stop_download_message(Console& console) {
+    console.main.label_download_message.set_caption("");
+    console.main.download_progress.set_caption("");
+    console.state.download_blink = false;
+}
+
+}  // namespace talvern

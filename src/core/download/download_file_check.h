@@ -1,0 +1,14 @@
+#pragma once
+
+namespace talvern {
+
+class Console;
+
+// Reads srec_file_path as S-records before anything is sent. A good file
+// goes ahead without a question; a file that cannot be read is reported and
+// refused; a bad line or a missing termination record is named, and the
+// operator chooses to stop (the default) or to send the file anyway.
+// Returns whether the download goes ahead. Sets srec_line_count.
+bool accept_download_file(Console& console);
+
+}  // namespace talvern

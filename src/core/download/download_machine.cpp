@@ -1,0 +1,317 @@
+#include "core/download/download_machine.h"
+
+#include <cstring>
+
+#include "core/app/console.h"
+#include "core/app/event_log.h"
+#include "core/auxiliary/countdown.h"
+#include "core/download/download_controls.h"
+#include "core/download/download_file_check.h"
+#include "core/download/download_states.h"
+#include "core/download/srec_file.h"
+#include "core/panels/description_edit.h"
+#include "core/platform/operator_host.h"
+#include "core/platform/serial_port.h"
+#include "core/serial/frames.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr std::size_t telemetryLength = 15;
+constexpr std::uint8_t needsProgrammingBit = 0x02;
+
+// Stops, sets and starts download_timer with the state's time-out. A chunk
+// is read up to the length of the state's reply, so that the next reply, when
+// it follows at once (TE then TPE), is left for its own state however late
+// the chunk is read.
+void arm_download_timer(Console& console, int state) {
+    console.serial.set_input_len(download_reply_length(state));
+    Timer& timer = console.main.download_timer;
+    timer.set_enabled(false);
+    timer.set_interval(download_timeout_ms(state));
+    timer.set_enabled(true);
+}
+
+// Enters `state` and sends a bootloader command as its characters alone.
+void send_command(Console& console, int state, const char* command, int reply_length) {
+    console.state.download_state = state;
+    console.state.tx_frame.assign(command, command + std::strlen(command));
+    send_frame(console, reply_length);
+    arm_download_timer(console, state);
+}
+
+void invalid_reply(Console& console) {
+    const LinkState& state = console.state;
+    console.message("Invalid reply : FW state = " + download_state_name(state.download_state) +
+                    expected_reply_text(state.download_state) + received_text(state.rx_frame));
+    console.main.download_timer.set_enabled(false);
+    end_download_and_resume(console);
+}
+
+// State 1: the application's framed answer to the SW Download request.
+void report_reply(Console& console) {
+    LinkState& state = console.state;
+    const Bytes& chunk = state.rx_frame;
+    bool sum_good = false;
+    if (chunk.size() >= 3) {
+        const std::size_t n = chunk.size() - 2;
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) sum += chunk[i];
+        sum_good = sum == static_cast<std::uint32_t>(chunk[n]) * 256U + chunk[n + 1];
+    }
+    if (!sum_good) {
+        ++state.checksum_error_count;
+        log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
+        console.message("Download Report with bad checksum...????");
+        end_download_and_resume(console);
+        return;
+    }
+    if (chunk[2] != 0) {
+        console.message("Report with error " + std::to_string(chunk[2]));
+        end_download_and_resume(console);
+        return;
+    }
+    state.download_state = AWAIT_BOOT_SEC_RESP;
+    // "TPE" CR LF is five bytes: at the report's threshold of four, a line
+    // that brings one byte at a time would hand over "TPE" CR alone.
+    console.serial.set_rthreshold(5);
+    flash_download_message(console);
+    arm_download_timer(console, AWAIT_BOOT_SEC_RESP);
+}
+
+// State 7: the bootloader took a line ("T*") or has the whole image ("TP").
+void record_reply(Console& console) {
+    LinkState& state = console.state;
+    if (state.rx_frame == end_of_image_reply()) {
+        state.download_state = EOF_SENT;
+        arm_download_timer(console, EOF_SENT);
+        return;
+    }
+    expect_reply(console);
+    if (!reply_matches(state.rx_frame, state.expected_reply)) {
+        invalid_reply(console);
+        return;
+    }
+    if (send_next_srec_line(console) == SrecSend::failed) {
+        end_download_and_resume(console);
+        return;
+    }
+    flash_download_message(console);
+    arm_download_timer(console, S_REC_SENT);
+}
+
+// Shows a message while received chunks are only logged: the message box
+// lets events run, and none may reach the dialogue before the operator has
+// closed it.
+void message_holding_chunks(Console& console, const std::string& text) {
+    LinkState& state = console.state;
+    const bool held = state.telemetry_prompt_active;
+    state.telemetry_prompt_active = true;
+    console.message(text);
+    state.telemetry_prompt_active = held;
+}
+
+// The image is in: tell the operator, then reset the hub.
+void image_sent(Console& console) {
+    message_holding_chunks(console, timeout_message(EOF_SENT));
+    send_reset_command(console);
+}
+
+// The needs-programming prompt: OK restarts the download from "ENTR".
+void offer_download(Console& console) {
+    LinkState& state = console.state;
+    state.telemetry_prompt_active = true;
+    pause_link_watch(console);
+    const MessageAnswer answer =
+        console.platform.host.message_box("Needs Programming bit =1 . Download Process will be Started.",
+                                          MainForm::applicationTitle, MessageButtons::ok_cancel);
+    if (answer == MessageAnswer::cancel) {
+        console.message("Download stopped !!!");
+        state.telemetry_prompt_active = false;
+        end_download_and_resume(console);
+        return;
+    }
+    flash_download_message(console);
+    stop_gui_activity(console);
+    console.message("Download will RESTART soon. Please re-select a proper download file.");
+    state.srec_file_path = get_srec_file_name(console);
+    if (state.srec_file_path.empty()) {
+        state.telemetry_prompt_active = false;
+        end_download_and_resume(console);
+        return;
+    }
+    console.message("Download file " + state.srec_file_path + " selected");
+    const bool accepted = accept_download_file(console);
+    state.telemetry_prompt_active = false;
+    if (!accepted) {
+        end_download_and_resume(console);
+        return;
+    }
+    send_entr(console);
+}
+
+}  // namespace
+
+void start_download(Console& console) {
+    console.state.download_mode = true;
+    console.state.download_state = ENTERED_PROG_MODE;
+    if (!send_sw_download(console)) return;
+    flash_download_message(console);
+    arm_download_timer(console, ENTERED_PROG_MODE);
+}
+
+bool send_sw_download(Console& console) {
+    LinkState& state = console.state;
+    if (state.request_busy) {
+        console.platform.host.message_box("Channel Busy...Try Again", downloadTitle, MessageButtons::ok);
+        end_download_and_resume(console);
+        return false;
+    }
+    state.request_busy = true;
+    state.tx_frame.assign(3, 0);
+    state.tx_frame[0] = codeSwDownload;
+    append_checksum(console, 1);
+    send_frame(console, ackReplyLength);
+    return true;
+}
+
+void send_entr(Console& console) {
+    console.state.download_mode = true;
+    send_command(console, ENTR_SENT, "ENTR", 5);
+}
+
+void send_erase(Console& console) { send_command(console, ERASE_SENT, "E", 5); }
+
+void send_program(Console& console) { send_command(console, PROG_SENT, "P", 5); }
+
+void send_reset_command(Console& console) {
+    pause_link_watch(console);
+    send_command(console, RST_SENT, "RST", static_cast<int>(telemetryLength));
+    show_countdown(console, "Successful !! Please Wait 15 sec.", 15, CountdownShow::modeless);
+    // Frees the link the SW Download request claimed. Running the scheduler
+    // here would discard "RST" before it has left the port.
+    console.state.request_busy = false;
+    console.main.SwitchList.set_visible(true);
+    console.state.link_watch_paused = false;
+}
+
+void expect_reply(Console& console) { console.state.expected_reply = expected_reply_for(console.state.download_state); }
+
+bool reply_matches(const Bytes& chunk, const Bytes& expected) {
+    return chunk.size() == expected.size() && std::equal(chunk.begin() + (chunk.empty() ? 0 : 1), chunk.end(),
+                                                         expected.begin() + (expected.empty() ? 0 : 1));
+}
+
+std::string received_text(const Bytes& chunk) {
+    return chunk.size() > 1 ? std::string(chunk.begin() + 1, chunk.end()) : std::string();
+}
+
+void download_reply(Console& console) {
+    LinkState& state = console.state;
+    switch (state.download_state) {
+        case ENTERED_PROG_MODE: report_reply(console); return;
+        case S_REC_SENT: record_reply(console); return;
+        case EOF_SENT:
+            // The image has been accepted: the reset follows as after the wait.
+            message_holding_chunks(console, "Should not Rcv a Msg in this state. ");
+            image_sent(console);
+            return;
+        case RST_SENT:
+            flash_download_message(console);
+            handle_status_telemetry(console);
+            return;
+        case AWAIT_BOOT_SEC_RESP:
+        case ERASE_SENT:
+        case ERASE_ACK_1_EXPECTED:
+        case ERASE_ACK_2_EXPECTED:
+        case PROG_SENT:
+        case ENTR_SENT: break;
+        default: return;
+    }
+    expect_reply(console);
+    if (!reply_matches(state.rx_frame, state.expected_reply)) {
+        invalid_reply(console);
+        return;
+    }
+    switch (state.download_state) {
+        case ERASE_SENT:
+            state.download_state = ERASE_ACK_1_EXPECTED;
+            console.serial.set_rthreshold(4);
+            flash_download_message(console);
+            arm_download_timer(console, ERASE_ACK_1_EXPECTED);
+            return;
+        case ERASE_ACK_1_EXPECTED:
+            state.download_state = ERASE_ACK_2_EXPECTED;
+            flash_download_message(console);
+            console.serial.set_rthreshold(5);
+            arm_download_timer(console, ERASE_ACK_2_EXPECTED);
+            return;
+        case ERASE_ACK_2_EXPECTED:
+            send_program(console);
+            flash_download_message(console);
+            return;
+        case PROG_SENT:
+            state.download_state = S_REC_SENT;
+            state.srec_line_number = 1;
+            if (send_next_srec_line(console) == SrecSend::failed) {
+                end_download_and_resume(console);
+                return;
+            }
+            flash_download_message(console);
+            arm_download_timer(console, S_REC_SENT);
+            return;
+        default:  // AWAIT_BOOT_SEC_RESP, ENTR_SENT
+            send_erase(console);
+            flash_download_message(console);
+            return;
+    }
+}
+
+void on_download_timeout(Console& console) {
+    LinkState& state = console.state;
+    console.main.download_timer.set_enabled(false);
+    const std::string message = timeout_message(state.download_state);
+    if (message.empty()) return;
+    if (state.download_state == EOF_SENT) {
+        image_sent(console);
+        return;
+    }
+    console.message(message);
+    end_download_and_resume(console);
+}
+
+void handle_status_telemetry(Console& console) {
+    LinkState& state = console.state;
+    const Bytes& chunk = state.rx_frame;
+    console.main.download_timer.set_enabled(false);
+    if (chunk.size() < telemetryLength) {
+        log_message(console, "Short telemetry dropped");
+        // The reset's wait goes on: the whole telemetry may still come.
+        if (state.download_mode && state.download_state == RST_SENT) arm_download_timer(console, RST_SENT);
+        return;
+    }
+    // Outside a download the controls come back, but supervision stays as
+    // whatever else is running left it.
+    auto finish = [&console, downloading = state.download_mode] {
+        if (downloading) {
+            end_download_and_resume(console);
+        } else {
+            end_download(console);
+        }
+    };
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 13; ++i) sum = static_cast<std::uint16_t>(sum + chunk[i]);
+    if (sum != chunk[13] * 256U + chunk[14]) {
+        console.message("Sys Status Telemetry msg with Wrong Checksum");
+        finish();
+        return;
+    }
+    if ((chunk[2] & needsProgrammingBit) == 0) {
+        finish();
+        return;
+    }
+    offer_download(console);
+}
+
+}  // namespace talvern
