@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "core/app/console.h"
 #include "core/app/startup.h"
@@ -15,6 +16,7 @@
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/snmp_agent_port.h"
+#include "qt/gui_environment.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_operator_host.h"
@@ -23,8 +25,47 @@
 #include "qt/x11_window_probe.h"
 
 int main(int argc, char* argv[]) {
+    // Without a screen the offscreen platform serves to answer --help and to
+    // report the missing display, instead of Qt aborting.
+    const bool display = talvern::qt::display_available();
+    if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const talvern::qt::RuntimeFolder runtime;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
+    parser.addHelpOption();
+    const QCommandLineOption link_option(
+        QStringLiteral("link"), QStringLiteral("Link to the hub on this serial port at start-up (COM1 to COM16)."),
+        QStringLiteral("COMn"));
+    parser.addOption(link_option);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "talvern-gui: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+    std::optional<int> link_port;
+    if (parser.isSet(link_option)) {
+        link_port = talvern::com_port_from_name(parser.value(link_option).toStdString());
+        if (!link_port) {
+            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16\n");
+            return 2;
+        }
+    }
+    if (!display) {
+        std::fprintf(stderr,
+                     "talvern-gui: no display (DISPLAY and WAYLAND_DISPLAY are not set); run it in a desktop session, "
+                     "or on a virtual screen with xvfb-run\n");
+        return 1;
+    }
+
     const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 
     talvern::IniProfile profile;
@@ -42,30 +83,7 @@ int main(int argc, char* argv[]) {
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
     host.attach(console.select_link, link_dialog);
     console.on_end = [] { QCoreApplication::quit(); };
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
-    parser.addHelpOption();
-    const QCommandLineOption link_option(
-        QStringLiteral("link"), QStringLiteral("Link to the hub on this serial port at start-up (COM1 to COM16)."),
-        QStringLiteral("COMn"));
-    parser.addOption(link_option);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "talvern-gui: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
-        return 2;
-    }
-    if (parser.isSet(link_option)) {
-        const auto port = talvern::com_port_from_name(parser.value(link_option).toStdString());
-        if (!port) {
-            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16\n");
-            return 2;
-        }
-        talvern::link_when_dialog_first_shown(console, *port);
-    }
+    if (link_port) talvern::link_when_dialog_first_shown(console, *link_port);
     QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
     return QApplication::exec();
 }
