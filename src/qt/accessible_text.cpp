@@ -1,6 +1,8 @@
 #include "qt/accessible_text.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace talvern::qt {
@@ -22,6 +24,9 @@ QString lamp_meaning(Colour colour) {
 
 void set_accessible(QWidget* widget, const QString& name, const QString& description) {
     widget->setAccessibleName(name);
+    // The edit part of a combo box is a control of its own to a client.
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->lineEdit() != nullptr)
+        combo->lineEdit()->setAccessibleName(name);
     if (!description.isEmpty()) widget->setAccessibleDescription(description);
 }
 

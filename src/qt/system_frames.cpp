@@ -23,9 +23,11 @@ namespace {
 QWidget* make_system_control(MainForm& form, QWidget* parent) {
     QGroupBox* frame = make_frame(form.Sys_Ctrl, parent);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(make_label(form.PortsInSystemLabel, frame), 0, 0);
+    QLabel* count_label = make_label(form.PortsInSystemLabel, frame);
+    grid->addWidget(count_label, 0, 0);
     QComboBox* count = make_combo_box(form.SYS_PORT_CNT, frame);
     set_accessible(count, QStringLiteral("Ports In System"));
+    count_label->setBuddy(count);
     count->setMinimumContentsLength(4);
     grid->addWidget(count, 0, 1);
     grid->addWidget(make_button(form.TX_SYS_CTRL, frame), 1, 0);
@@ -48,10 +50,12 @@ QWidget* make_system_control(MainForm& form, QWidget* parent) {
 QWidget* make_system_info(MainForm& form, QWidget* parent) {
     QGroupBox* frame = make_frame(form.Sys_Info, parent);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(make_label(form.SystemNameLabel, frame), 0, 0);
+    QLabel* name_label = make_label(form.SystemNameLabel, frame);
+    grid->addWidget(name_label, 0, 0);
     auto* name = new QHBoxLayout;
     QLineEdit* system_name = make_text_box(form.System_Name, frame);
     set_accessible(system_name, QStringLiteral("System ID/Name"));
+    name_label->setBuddy(system_name);
     name->addWidget(system_name);
     QPushButton* edit = make_button(form.Command2, frame);
     set_accessible(edit, edit->text(), QStringLiteral("Edits the system ID/name"));

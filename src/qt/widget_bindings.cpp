@@ -32,10 +32,17 @@ Qt::CheckState check_state(int value) {
 }
 
 // A check box whose click goes to its control; the control's value, not
-// the widget, decides what the box shows.
+// the widget, decides what the box shows. A toggle that bypasses the click
+// (an accessibility client's toggle action) goes to the control too.
 class ModelCheckBox : public QCheckBox {
 public:
-    ModelCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(parent), model_(model) {}
+    ModelCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(parent), model_(model) {
+        connect(this, &QAbstractButton::toggled, this, [this] {
+            if (checkState() == check_state(model_.value())) return;
+            model_.click();
+            setCheckState(check_state(model_.value()));
+        });
+    }
 
 protected:
     void nextCheckState() override {
