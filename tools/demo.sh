@@ -25,18 +25,10 @@ for program in krv-hubsim talvern-gui; do
     [ -x "$bin/$program" ] || { echo "demo: $bin/$program is missing; build first (./run demo)" >&2; exit 1; }
 done
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "demo: no display, and xvfb-run is missing (apt-get install xvfb)" >&2; exit 1; }
-    [ -n "$shots" ] || shots=$(mktemp -d /tmp/talvern-demo-XXXXXX)
-    mkdir -p "$shots"
-    shots=$(cd "$shots" && pwd)
-    echo "demo: no display; the console runs on a virtual screen and its two tabs are saved in $shots"
-    exec xvfb-run -a -s "-screen 0 3840x2160x24 -nolisten tcp" env KRV_DEMO_SHOTS="$shots" "$0" "$bin"
-fi
-
 work=$(mktemp -d /tmp/talvern-demo-run-XXXXXX)
 hub=""
 console=""
+screen=""
 stop() {
     local pid=$1
     [ -n "$pid" ] || return 0
@@ -46,10 +38,30 @@ stop() {
 cleanup() {
     stop "$console"
     stop "$hub"
+    stop "$screen"
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    command -v Xvfb >/dev/null || { echo "demo: no display, and Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
+    [ -n "$shots" ] || shots=$(mktemp -d /tmp/talvern-demo-XXXXXX)
+    mkdir -p "$shots"
+    shots=$(cd "$shots" && pwd)
+    echo "demo: no display; the console runs on a virtual screen and its two tabs are saved in $shots"
+    # Xvfb picks a free display number itself and writes it once it is ready.
+    Xvfb -displayfd 1 -screen 0 3840x2160x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+    screen=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "demo: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+    export DISPLAY=":$(cat "$work/display")"
+else
+    shots=""
+fi
 
 # The console's program folder: the program, its MIB files and IPset.INI.
 folder="$work/console"
@@ -77,7 +89,7 @@ echo "demo: hub on COM1 ($line) and SNMP $snmp_address:$snmp_port"
 # Qt warns when the runtime folder is missing; give it a private one.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
 
-if [ -z "${KRV_DEMO_SHOTS:-}" ]; then
+if [ -z "$shots" ]; then
     "$folder/talvern-gui" --link COM1 &
     console=$!
     wait "$console" || true
@@ -114,9 +126,9 @@ capture() {
     import -window root -crop "$geometry" +repage "$1"
     echo "demo: $1"
 }
-capture "$KRV_DEMO_SHOTS/port-description.png"
+capture "$shots/port-description.png"
 # Ctrl+Tab turns the tab control to its next tab.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+Tab
 sleep 0.5
-capture "$KRV_DEMO_SHOTS/parametric-information.png"
+capture "$shots/parametric-information.png"
