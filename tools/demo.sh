@@ -9,8 +9,9 @@
 # Link" offers the dialog again. The hub stops when the console ends.
 #
 # With a display the operator uses the window. Without one, the console runs
-# on a virtual screen (Xvfb): after two read sweeps the main window's two tabs
-# are saved as port-description.png and parametric-information.png in
+# on a virtual screen (Xvfb) and links through its link dialog; the dialog,
+# and after two read sweeps the main window's two tabs, are saved as
+# link-dialog.png, port-description.png and parametric-information.png in
 # SHOT_DIR (default: a new folder under /tmp), their paths are printed and
 # the demo ends. QT_SCALE_FACTOR=2 takes them at 200 %.
 set -euo pipefail
@@ -97,38 +98,57 @@ if [ -z "$shots" ]; then
     exit 0
 fi
 
-# On the virtual screen: wait for the main window alone (the link dialog has
-# closed), then for two read sweeps, and take both tabs.
-"$folder/talvern-gui" --link COM1 &
+# Saves window WINDOW's part of the screen as PNG and says where.
+capture() {
+    local geometry
+    geometry=$(xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /WIDTH/{w=$2} /HEIGHT/{h=$2}
+        END{print w "x" h "+" x "+" y}')
+    import -window root -crop "$geometry" +repage "$2"
+    echo "demo: $2"
+}
+# The visible windows titled like the console's, narrowest first.
+console_windows() {
+    xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | while read -r id; do
+        echo "$(xdotool getwindowgeometry --shell "$id" | awk -F= '/WIDTH/{print $2}') $id"
+    done | sort -n | awk '{print $2}'
+}
+
+# On the virtual screen the operator's part is played with the keyboard: the
+# link dialog comes up over the main window, and Enter presses its default
+# button, "Linking", which probes COM1.
+"$folder/talvern-gui" &
 console=$!
-main=""
+windows=()
 for _ in $(seq 150); do
-    mapfile -t windows < <(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true)
-    if [ "${#windows[@]}" -eq 1 ]; then
-        main=${windows[0]}
-        break
-    fi
+    mapfile -t windows < <(console_windows)
+    [ "${#windows[@]}" -eq 2 ] && break
     kill -0 "$console" 2>/dev/null || { console=""; echo "demo: talvern-gui ended early" >&2; exit 1; }
     sleep 0.1
 done
-[ -n "$main" ] || { echo "demo: the main window did not appear alone" >&2; exit 1; }
+[ "${#windows[@]}" -eq 2 ] || { echo "demo: the link dialog did not appear" >&2; exit 1; }
+dialog=${windows[0]}
+main=${windows[1]}
+sleep 0.3
+capture "$dialog" "$shots/link-dialog.png"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+
+# Then the main window alone, after two read sweeps: both tabs.
+for _ in $(seq 100); do
+    mapfile -t windows < <(console_windows)
+    [ "${#windows[@]}" -eq 1 ] && break
+    sleep 0.1
+done
+[ "${#windows[@]}" -eq 1 ] || { echo "demo: the link dialog did not close" >&2; exit 1; }
 for _ in $(seq 200); do
     [ "$(grep -c 'RX Port Debug Read' "$trace" || true)" -ge 48 ] && break
     sleep 0.1
 done
 [ "$(grep -c 'RX Port Debug Read' "$trace" || true)" -ge 48 ] || { echo "demo: no two read sweeps" >&2; exit 1; }
 sleep 0.5
-
-capture() {
-    local geometry
-    geometry=$(xdotool getwindowgeometry --shell "$main" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /WIDTH/{w=$2} /HEIGHT/{h=$2}
-        END{print w "x" h "+" x "+" y}')
-    import -window root -crop "$geometry" +repage "$1"
-    echo "demo: $1"
-}
-capture "$shots/port-description.png"
+capture "$main" "$shots/port-description.png"
 # Ctrl+Tab turns the tab control to its next tab.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+Tab
 sleep 0.5
-capture "$shots/parametric-information.png"
+capture "$main" "$shots/parametric-information.png"

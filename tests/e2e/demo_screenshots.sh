@@ -16,7 +16,7 @@ output=$(env -u DISPLAY -u WAYLAND_DISPLAY KRV_DEMO_SNMP_PORT=$((20000 + RANDOM 
     "$root/tools/demo.sh" "$bin" "$shots")
 echo "$output"
 [ "$(ls -l --time-style=full-iso "$bin")" = "$before" ] || fail "the demo changed files in $bin"
-for name in port-description parametric-information; do
+for name in link-dialog port-description parametric-information; do
     grep -qx "demo: $shots/$name.png" <<<"$output" || fail "no path printed for $name.png"
 done
 
@@ -39,6 +39,11 @@ for expected in '#00FF00 6' '#FFFF00 20'; do
     awk -v c="$count" -v l="$lamp" -v n="$lamps" 'BEGIN { exit !(c >= (n - 0.5) * l && c <= (n + 0.5) * l) }' ||
         fail "$count pixels of $colour, $lamps lamps of $lamp expected"
 done
-# The second picture shows the other tab, where no lamp is.
+# The link dialog is a small window of its own, without lamps.
+read -r dialog_width dialog_height < <(identify -format "%w %h\n" "$shots/link-dialog.png")
+awk -v w="$dialog_width" -v h="$dialog_height" -v s="$scale" 'BEGIN { exit !(w / s >= 250 && w / s <= 600 && h / s >= 200 && h / s <= 600) }' ||
+    fail "the link dialog is ${dialog_width}x${dialog_height} at scale $scale"
+[ "$(pixels "$shots/link-dialog.png" '#00FF00')" -eq 0 ] || fail "the link dialog picture shows lamps"
+# The last picture shows the other tab, where no lamp is.
 [ "$(pixels "$shots/parametric-information.png" '#00FF00')" -eq 0 ] || fail "the second picture shows lamps"
 echo "demo_screenshots: ${width}x${height}, lamps drawn as the hub reports them"
