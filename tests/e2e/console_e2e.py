@@ -116,8 +116,11 @@ class Session:
 
     def start_screen(self):
         """An X server of our own; it picks a free display number and writes it once ready."""
-        screen = self.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                            stdout=subprocess.PIPE, text=True)
+        self.screen_log = os.path.join(self.folder, "xvfb.log")
+        with open(self.screen_log, "w") as log:
+            screen = self.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                                stdout=subprocess.PIPE, stderr=log, text=True)
+        self.screen = screen
         number = screen.stdout.readline().strip()
         if not number:
             raise Failure("Xvfb did not start")
@@ -156,6 +159,11 @@ class Session:
 
     def application(self):
         def found():
+            if self.console.poll() is not None:
+                with open(self.screen_log) as log:
+                    raise Failure("talvern-gui ended with code %d; Xvfb %s; its log: %s"
+                                  % (self.console.returncode,
+                                     "runs" if self.screen.poll() is None else "ended", log.read()))
             for app in pyatspi.Registry.getDesktop(0):
                 if app is not None and app.name == "talvern-gui":
                     return app
