@@ -239,6 +239,13 @@ def run(session):
     if "last reply" not in status.description:
         raise Failure("status line says " + status.description)
 
+    # A port's enable box, unchecked as a screen reader user would.
+    enable = find(main, "Port 2 enable", pyatspi.ROLE_CHECK_BOX)
+    wait_for("port 2 enabled as the hub says",
+             lambda: enable.getState().contains(pyatspi.STATE_CHECKED))
+    press(enable)
+    wait_for("port 2 unchecked", lambda: not enable.getState().contains(pyatspi.STATE_CHECKED))
+
     tabs = [e for e in walk(main) if e.getRole() == pyatspi.ROLE_PAGE_TAB]
     parametric = next(t for t in tabs if t.name == "Parametric Information")
     press(parametric)
