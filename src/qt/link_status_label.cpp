@@ -34,6 +34,7 @@ QLabel* make_link_status_label(const Console& console, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("LinkStatus"));
     label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(6, 0, 6, 0);
     label->setAccessibleName(QStringLiteral("Link status"));
     auto* refresh = new QTimer(label);
     const auto update = [label, &console] { show_status(*label, link_status(console)); };
