@@ -51,12 +51,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     mkdir -p "$shots"
     shots=$(cd "$shots" && pwd)
     echo "demo: no display; the console runs on a virtual screen and its two tabs are saved in $shots"
-    # Xvfb picks a free display number itself and writes it once it is ready.
-    Xvfb -displayfd 1 -screen 0 3840x2160x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
-    screen=$!
-    for _ in $(seq 100); do
+    # An X server on a random display number, clear of the usual :0 and :99;
+    # it writes the number once it is ready, and ends at once when it is taken.
+    for _ in $(seq 10); do
+        number=$((100 + RANDOM % 900))
+        Xvfb ":$number" -displayfd 1 -screen 0 3840x2160x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+        screen=$!
+        while kill -0 "$screen" 2>/dev/null && [ ! -s "$work/display" ]; do sleep 0.05; done
         [ -s "$work/display" ] && break
-        sleep 0.1
+        wait "$screen" 2>/dev/null || true
+        screen=""
     done
     [ -s "$work/display" ] || { echo "demo: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
     export DISPLAY=":$(cat "$work/display")"

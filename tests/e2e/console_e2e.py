@@ -115,18 +115,22 @@ class Session:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def start_screen(self):
-        """An X server of our own; it picks a free display number and writes it once ready."""
+        """An X server of our own on a random display number, clear of the usual
+        :0 and :99 that other programs take; it writes the number once ready."""
         self.screen_log = os.path.join(self.folder, "xvfb.log")
-        with open(self.screen_log, "w") as log:
-            screen = self.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                                stdout=subprocess.PIPE, stderr=log, text=True)
-        self.screen = screen
-        number = screen.stdout.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.env.pop("XAUTHORITY", None)
+        for _ in range(10):
+            number = random.randint(100, 999)
+            with open(self.screen_log, "w") as log:
+                screen = self.start(["Xvfb", ":%d" % number, "-displayfd", "1", "-screen", "0", "1920x1200x24",
+                                     "-nolisten", "tcp"], stdout=subprocess.PIPE, stderr=log, text=True)
+            if screen.stdout.readline().strip() == str(number):
+                self.screen = screen
+                self.env["DISPLAY"] = ":%d" % number
+                self.env.pop("WAYLAND_DISPLAY", None)
+                self.env.pop("XAUTHORITY", None)
+                return
+            screen.wait()
+        raise Failure("Xvfb did not start")
 
     def start_buses(self):
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -152,18 +156,34 @@ class Session:
         with open(os.path.join(program, "IPset.INI"), "w", newline="") as ini:
             ini.write("[Serial]\r\nCOM1=%s\r\n[SNMP]\r\nPort=%d\r\n[TCP_IP]\r\nIP_0=%s.%s.\r\n"
                       % (self.line, self.snmp_port, self.snmp, self.snmp.split(".")[-1]))
+        self.program = os.path.join(program, "talvern-gui")
+        self.console_log = os.path.join(self.folder, "console.log")
+        self.launch_console()
+
+    def launch_console(self):
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.env, saved = env, self.env
-        self.console = self.start([os.path.join(program, "talvern-gui")])
+        with open(self.console_log, "w") as log:
+            self.console = self.start([self.program], stderr=log)
         self.env = saved
 
     def application(self):
+        # Seldom, on this shared machine, Qt cannot reach a freshly started
+        # X server and aborts before the console runs; that start is repeated
+        # once. Any other early end fails the test.
+        relaunched = []
+
         def found():
             if self.console.poll() is not None:
-                with open(self.screen_log) as log:
-                    raise Failure("talvern-gui ended with code %d; Xvfb %s; its log: %s"
-                                  % (self.console.returncode,
-                                     "runs" if self.screen.poll() is None else "ended", log.read()))
+                with open(self.console_log) as log:
+                    text = log.read()
+                if "could not connect to display" in text and not relaunched:
+                    relaunched.append(True)
+                    print("console_e2e: Qt could not reach the X server; starting the console again")
+                    self.launch_console()
+                    return None
+                raise Failure("talvern-gui ended with code %d (Xvfb %s): %s"
+                              % (self.console.returncode, "runs" if self.screen.poll() is None else "ended", text))
             for app in pyatspi.Registry.getDesktop(0):
                 if app is not None and app.name == "talvern-gui":
                     return app
@@ -255,9 +275,12 @@ def run(session):
     print("console_e2e: linked through the dialog; port 8 draws %s mW; status line: %s"
           % (power.description, status.description))
 
-    exit_item = next(e for e in walk_all(main) if e.getRole() == pyatspi.ROLE_MENU_ITEM and e.name == "Exit")
-    press(exit_item)
+    press(menu_item(main, "Exit"))
     wait_for("the console to end", lambda: session.console.poll() is not None)
+
+
+def menu_item(main, name):
+    return next(e for e in walk_all(main) if e.getRole() == pyatspi.ROLE_MENU_ITEM and e.name == name)
 
 
 def walk_all(element):
