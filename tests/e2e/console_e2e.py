@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The real talvern-gui on an X server, driven from outside through the
 accessibility interface (AT-SPI) as a screen reader or a person would:
-link to a simulated hub through the link dialog, read the port values, and
-find every control by a name that says what it is.
+link to a simulated hub through the link dialog, read the port values,
+switch a port off with "Send Port Control", and find every control by a name
+that says what it is.
 
     tests/e2e/console_e2e.py BIN_DIR
 
@@ -265,6 +266,12 @@ def run(session):
              lambda: enable.getState().contains(pyatspi.STATE_CHECKED))
     press(enable)
     wait_for("port 2 unchecked", lambda: not enable.getState().contains(pyatspi.STATE_CHECKED))
+    # "Send Port Control" writes all ports; the hub then reports port 2 off.
+    press(find(main, "Send Port Control", pyatspi.ROLE_PUSH_BUTTON))
+    port2 = next(e for e in walk(main) if e.name == "Port 2 status")
+    wait_for("the hub to report port 2 disabled", lambda: port2.description == "Disable/Error", timeout=20)
+    if session.hub_heard("Port Write") < 24:
+        raise Failure("the hub heard %d Port Writes" % session.hub_heard("Port Write"))
 
     tabs = [e for e in walk(main) if e.getRole() == pyatspi.ROLE_PAGE_TAB]
     parametric = next(t for t in tabs if t.name == "Parametric Information")
