@@ -5,20 +5,17 @@
 
 namespace talvern::qt {
 
-// The one application object of the test program, made on first use. Qt's
-// list of input devices is made with it, so that the list outlives the
-// application at exit: a keyboard device that QTest adds later belongs to
-// the application and leaves that list when the application goes.
+// The one application object of the test program, made on first use.
 inline QApplication& test_application() {
-    struct Application {
-        int argc = 1;
-        char name[9] = "qt_tests";
-        char* argv[2] = {name, nullptr};
-        QApplication app{argc, argv};
-        Application() { QInputDevice::primaryKeyboard(); }
-    };
-    static Application application;
-    return application.app;
+    static int argc = 1;
+    static char name[] = "qt_tests";
+    static char* argv[] = {name, nullptr};
+    // Qt's list of input devices must outlive the application object, whose
+    // children include the keyboard that key events create: made first, it
+    // goes last at exit.
+    [[maybe_unused]] static const auto devices = QInputDevice::devices();
+    static QApplication app(argc, argv);
+    return app;
 }
 
 }  // namespace talvern::qt
