@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "core/app/console.h"
 #include "core/app/startup.h"
@@ -18,6 +19,7 @@
 #include "netsnmp/snmp_agent_port.h"
 #include "qt/auxiliary_views.h"
 #include "qt/disconnect_view.h"
+#include "qt/gui_environment.h"
 #include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
@@ -27,8 +29,52 @@
 #include "qt/x11_window_probe.h"
 
 int main(int argc, char* argv[]) {
+    // Without a screen the offscreen platform serves to answer --help and to
+    // report the missing display, instead of Qt aborting.
+    const bool display = talvern::qt::display_available();
+    if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const talvern::qt::RuntimeFolder runtime;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
+    parser.addHelpOption();
+    const QCommandLineOption link_option(
+        QStringLiteral("link"),
+        QStringLiteral("Link to a hub at start-up: on a serial port (COM1 to COM16), or by SNMP to the agent at a "
+                       "dotted IPv4 address (UDP port 161, or [SNMP] Port of IPset.INI)."),
+        QStringLiteral("COMn|ADDRESS"));
+    parser.addOption(link_option);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "talvern-gui: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+    std::optional<int> link_port;
+    std::string link_agent;
+    if (parser.isSet(link_option)) {
+        const std::string target = parser.value(link_option).toStdString();
+        link_port = talvern::com_port_from_name(target);
+        if (!link_port && !talvern::is_dotted_ipv4(target)) {
+            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16 or a dotted IPv4 address\n");
+            return 2;
+        }
+        if (!link_port) link_agent = target;
+    }
+    if (!display) {
+        std::fprintf(stderr,
+                     "talvern-gui: no display (DISPLAY and WAYLAND_DISPLAY are not set); run it in a desktop session, "
+                     "or on a virtual screen with xvfb-run\n");
+        return 1;
+    }
+
     const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 
     talvern::IniProfile profile;
@@ -54,35 +100,8 @@ int main(int argc, char* argv[]) {
     host.attach(console.disconnect, disconnect_dialog);
     talvern::qt::make_auxiliary_views(console, host, main_window);
     console.on_end = [] { QCoreApplication::quit(); };
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
-    parser.addHelpOption();
-    const QCommandLineOption link_option(
-        QStringLiteral("link"),
-        QStringLiteral("Link to a hub at start-up: on a serial port (COM1 to COM16), or by SNMP to the agent at a "
-                       "dotted IPv4 address (UDP port 161, or [SNMP] Port of IPset.INI)."),
-        QStringLiteral("COMn|ADDRESS"));
-    parser.addOption(link_option);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "talvern-gui: unexpected argument %s\n", qPrintable(parser.positionalArguments().first()));
-        return 2;
-    }
-    if (parser.isSet(link_option)) {
-        const std::string target = parser.value(link_option).toStdString();
-        if (const auto port = talvern::com_port_from_name(target)) {
-            talvern::link_when_dialog_first_shown(console, *port);
-        } else if (talvern::is_dotted_ipv4(target)) {
-            talvern::link_agent_when_dialog_first_shown(console, target);
-        } else {
-            std::fprintf(stderr, "talvern-gui: --link wants a port from COM1 to COM16 or a dotted IPv4 address\n");
-            return 2;
-        }
-    }
+    if (link_port) talvern::link_when_dialog_first_shown(console, *link_port);
+    if (!link_agent.empty()) talvern::link_agent_when_dialog_first_shown(console, link_agent);
     QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
     return QApplication::exec();
 }

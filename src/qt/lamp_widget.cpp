@@ -1,10 +1,24 @@
 #include "qt/lamp_widget.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace talvern::qt {
 
-LampWidget::LampWidget(QWidget* parent) : QWidget(parent) { setFixedSize(sizeHint()); }
+namespace {
+
+QAccessibleInterface* lamp_accessible(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String(LampWidget::staticMetaObject.className())) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Indicator);
+}
+
+}  // namespace
+
+LampWidget::LampWidget(QWidget* parent) : QWidget(parent) {
+    static const bool installed = (QAccessible::installFactory(lamp_accessible), true);
+    Q_UNUSED(installed);
+    setFixedSize(sizeHint());
+}
 
 void LampWidget::set_colour(const QColor& colour) {
     if (colour_ == colour) return;

@@ -5,8 +5,11 @@
 
 namespace talvern::qt {
 
-// A round status lamp filled with one colour.
+// A round status lamp filled with one colour. Accessibility clients see it
+// as an indicator.
 class LampWidget : public QWidget {
+    Q_OBJECT
+
 public:
     explicit LampWidget(QWidget* parent = nullptr);
     QColor colour() const { return colour_; }

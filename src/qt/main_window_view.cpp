@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include "core/app/console.h"
 #include "core/app/startup.h"
+#include "qt/link_status_label.h"
 #include "qt/parametric_tab.h"
 #include "qt/port_tab.h"
 #include "qt/system_frames.h"
@@ -36,6 +39,7 @@ MainWindowView::MainWindowView(Console& console) : console_(console) {
     layout->addWidget(tabs, 0, Qt::AlignTop);
     layout->addWidget(make_system_frames(form, master), 0, Qt::AlignTop);
     setCentralWidget(master);
+    statusBar()->addWidget(make_link_status_label(console, statusBar()), 1);
     bind_form(form, *this);
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/forms/main_form.h"
+#include "qt/accessible_text.h"
 #include "qt/control_binding.h"
 #include "qt/lamp_widget.h"
 #include "qt/widget_bindings.h"
@@ -38,18 +39,28 @@ QWidget* make_port_frame(MainForm& form, std::size_t port, QWidget* parent) {
     row->addWidget(caption);
     bind_control(form.Port_Frame[port], frame,
                  [caption](QFrame&, const Frame& c) { caption->setText(plain_caption(c.caption())); });
+    const QString name = port_name(port);
     QCheckBox* enable = make_check_box(form.PORT_SYS_MGMNT_2[port], frame);
+    set_accessible(enable, name + QStringLiteral(" enable"));
     enable->setFixedWidth(enableWidth);
     row->addWidget(enable);
     QLineEdit* description = make_text_box(form.Port_Description[port], frame);
+    set_accessible(description, name + QStringLiteral(" description"));
     description->setFixedWidth(descriptionWidth);
     row->addWidget(description);
     QPushButton* edit = make_button(form.Command1[port], frame);
+    set_accessible(edit, edit->text(), QStringLiteral("Edits the description of ") + name);
     edit->setFixedWidth(48);
     row->addWidget(edit);
-    row->addWidget(make_lamp(form.Shape1[port], frame));
-    row->addWidget(make_check_box(form.DETECT_LEGACY_1[port], frame));
-    row->addWidget(make_label(form.PORT_STATUS[port], frame));
+    LampWidget* lamp = make_lamp(form.Shape1[port], frame);
+    set_accessible(lamp, name + QStringLiteral(" status"));
+    row->addWidget(lamp);
+    QCheckBox* legacy = make_check_box(form.DETECT_LEGACY_1[port], frame);
+    set_accessible(legacy, name + QStringLiteral(" legacy detect"));
+    row->addWidget(legacy);
+    QLabel* mode = make_label(form.PORT_STATUS[port], frame);
+    name_value_label(mode, name + QStringLiteral(" mode"));
+    row->addWidget(mode);
     row->addStretch();
     return frame;
 }
@@ -94,6 +105,7 @@ QWidget* make_led_key(MainForm& form, QWidget* parent) {
         LampWidget* lamp = make_lamp(*model, lamps);
         if (!words.hasNext()) break;
         const auto match = words.next();
+        set_accessible(lamp, QStringLiteral("LED key: ") + match.captured());
         const int centre = metrics.horizontalAdvance(caption.left(match.capturedStart())) +
                            metrics.horizontalAdvance(match.captured()) / 2;
         lamp->move(centre - lamp->width() / 2, 0);

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/forms/main_form.h"
+#include "qt/accessible_text.h"
 #include "qt/list_widgets.h"
+#include "qt/text_codec.h"
 #include "qt/widget_bindings.h"
 
 namespace talvern::qt {
@@ -21,16 +23,26 @@ namespace {
 QWidget* make_system_control(MainForm& form, QWidget* parent) {
     QGroupBox* frame = make_frame(form.Sys_Ctrl, parent);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(make_label(form.PortsInSystemLabel, frame), 0, 0);
+    QLabel* count_label = make_label(form.PortsInSystemLabel, frame);
+    grid->addWidget(count_label, 0, 0);
     QComboBox* count = make_combo_box(form.SYS_PORT_CNT, frame);
+    set_accessible(count, QStringLiteral("Ports In System"));
+    count_label->setBuddy(count);
     count->setMinimumContentsLength(4);
     grid->addWidget(count, 0, 1);
     grid->addWidget(make_button(form.TX_SYS_CTRL, frame), 1, 0);
     grid->addWidget(make_button(form.Update_All, frame), 1, 1);
     grid->addWidget(make_button(form.Reset_GUI, frame), 2, 0);
     auto* hidden = new QHBoxLayout;
-    for (CheckBox* box : {&form.COMMON_CTRL_2, &form.CALIBRATE_CURRENT, &form.AC_DISCONNECT_SELECT, &form.CALIBRATE})
-        hidden->addWidget(make_check_box(*box, frame));
+    const std::pair<CheckBox*, const char*> boxes[] = {{&form.COMMON_CTRL_2, "Common control"},
+                                                       {&form.CALIBRATE_CURRENT, "Calibrate current"},
+                                                       {&form.AC_DISCONNECT_SELECT, "AC disconnect select"},
+                                                       {&form.CALIBRATE, "Calibrate"}};
+    for (const auto& [box, name] : boxes) {
+        QCheckBox* widget = make_check_box(*box, frame);
+        set_accessible(widget, QLatin1String(name));
+        hidden->addWidget(widget);
+    }
     grid->addLayout(hidden, 3, 0, 1, 2);
     return frame;
 }
@@ -38,10 +50,16 @@ QWidget* make_system_control(MainForm& form, QWidget* parent) {
 QWidget* make_system_info(MainForm& form, QWidget* parent) {
     QGroupBox* frame = make_frame(form.Sys_Info, parent);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(make_label(form.SystemNameLabel, frame), 0, 0);
+    QLabel* name_label = make_label(form.SystemNameLabel, frame);
+    grid->addWidget(name_label, 0, 0);
     auto* name = new QHBoxLayout;
-    name->addWidget(make_text_box(form.System_Name, frame));
-    name->addWidget(make_button(form.Command2, frame));
+    QLineEdit* system_name = make_text_box(form.System_Name, frame);
+    set_accessible(system_name, QStringLiteral("System ID/Name"));
+    name_label->setBuddy(system_name);
+    name->addWidget(system_name);
+    QPushButton* edit = make_button(form.Command2, frame);
+    set_accessible(edit, edit->text(), QStringLiteral("Edits the system ID/name"));
+    name->addWidget(edit);
     grid->addLayout(name, 0, 1);
     const std::pair<Label*, Label*> rows[] = {{&form.SoftwareVersionHeading, &form.SOFTWARE_VERSION},
                                               {&form.HardwareVersionHeading, &form.HARDWARE_VERSION},
@@ -49,7 +67,9 @@ QWidget* make_system_info(MainForm& form, QWidget* parent) {
     int row = 1;
     for (const auto& [heading, value] : rows) {
         grid->addWidget(make_label(*heading, frame), row, 0);
-        grid->addWidget(make_label(*value, frame), row++, 1);
+        QLabel* shown = make_label(*value, frame);
+        name_value_label(shown, from_cp1252(heading->caption()));
+        grid->addWidget(shown, row++, 1);
     }
     return frame;
 }
@@ -69,6 +89,7 @@ QWidget* make_download(MainForm& form, QWidget* parent) {
     buttons->addWidget(make_button(form.sw_download_button, frame));
     column->addLayout(buttons);
     QLabel* message = make_label(form.label_download_message, frame);
+    name_value_label(message, QStringLiteral("Download message"));
     message->setWordWrap(true);
     column->addWidget(message);
     column->addWidget(make_label(form.download_progress, frame));
@@ -79,6 +100,7 @@ QWidget* make_log(MainForm& form, QWidget* parent) {
     QGroupBox* frame = make_frame(form.Frame1, parent);
     auto* column = new QVBoxLayout(frame);
     QComboBox* log = make_combo_box(form.DebugLog, frame);
+    set_accessible(log, QStringLiteral("Log"));
     log->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     log->setMinimumContentsLength(24);
     log->setMaxVisibleItems(20);
@@ -99,6 +121,7 @@ QWidget* make_system_frames(MainForm& form, QWidget* parent) {
     column->addWidget(make_download(form, panel));
     column->addWidget(make_log(form, panel));
     QWidget* hubs = make_list_box(form.SwitchList, panel);
+    set_accessible(hubs, QStringLiteral("Hubs found"));
     hubs->setMaximumHeight(90);
     column->addWidget(hubs);
     column->addWidget(make_label(form.Legacy_Label, panel));

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "qt/accessible_text.h"
 #include "qt/control_binding.h"
 #include "qt/lamp_widget.h"
 #include "qt/text_codec.h"
@@ -33,10 +34,17 @@ Qt::CheckState check_state(int value) {
 }
 
 // A check box whose click goes to its control; the control's value, not
-// the widget, decides what the box shows.
+// the widget, decides what the box shows. A toggle that bypasses the click
+// (an accessibility client's toggle action) goes to the control too.
 class ModelCheckBox : public QCheckBox {
 public:
-    ModelCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(parent), model_(model) {}
+    ModelCheckBox(CheckBox& model, QWidget* parent) : QCheckBox(parent), model_(model) {
+        connect(this, &QAbstractButton::toggled, this, [this] {
+            if (checkState() == check_state(model_.value())) return;
+            model_.click();
+            setCheckState(check_state(model_.value()));
+        });
+    }
 
 protected:
     void nextCheckState() override {
@@ -74,6 +82,8 @@ QLabel* make_label(Label& label, QWidget* parent) {
     widget->setTextFormat(Qt::PlainText);
     return bind_control(label, widget, [](QLabel& w, const Label& c) {
         w.setText(plain_caption(c.caption()));
+        // A label named for what it shows (a value) says the value in its description.
+        if (!w.accessibleName().isEmpty()) w.setAccessibleDescription(w.text());
         const QColor colour = QColor::fromRgb(c.fore_colour());
         if (w.palette().color(QPalette::WindowText) == colour) return;
         QPalette palette = w.palette();
@@ -145,8 +155,10 @@ QLineEdit* make_text_box(TextBox& box, QWidget* parent) {
 }
 
 LampWidget* make_lamp(Lamp& lamp, QWidget* parent) {
-    return bind_control(lamp, new LampWidget(parent),
-                        [](LampWidget& w, const Lamp& c) { w.set_colour(QColor::fromRgb(c.colour())); });
+    return bind_control(lamp, new LampWidget(parent), [](LampWidget& w, const Lamp& c) {
+        w.set_colour(QColor::fromRgb(c.colour()));
+        w.setAccessibleDescription(lamp_meaning(c.colour()));
+    });
 }
 
 QProgressBar* make_progress_bar(ProgressBar& bar, QWidget* parent) {

@@ -3,6 +3,7 @@
 #include "core/app/console.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
+#include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"
 #include "core/platform/snmp_manager.h"
@@ -96,6 +97,7 @@ void start_snmp_link(Console& console) {
     select_chosen_hub(console);
     form.SnmpTimer.set_enabled(true);
     state.link_type_in_use = 1;
+    state.link_opened_at = console.loop.time_of_day();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ bool decode_reply(Console& console, std::size_t needed) {
 void open_link(Console& console) {
     reset_link_state(console);
     open_serial_port(console);
+    console.state.link_opened_at = console.loop.time_of_day();
     console.state.pending_system_read = true;
     console.state.settings_reload_pending = true;
     // A port that did not open leaves the link idle, the System Read pending
@@ -105,6 +106,7 @@ void serial_receive(Console& console) {
     const std::size_t last = chunk.size() - 1;
     for (std::size_t i = 0; i + 1 < last; ++i) sum += chunk[i];
     if (sum == static_cast<std::uint32_t>(chunk[last - 1]) * 256U + chunk[last]) {
+        state.last_good_reply = console.loop.time_of_day();
         dispatch_reply(console);
         return;
     }

@@ -64,6 +64,9 @@ struct LinkState {
     bool link_watch_paused = false;
     int snmp_failure_count = 0;
     bool snmp_reply_flag = false;
+    // Times of day (s) the link in use was opened and last gave a good reply; -1: never.
+    double link_opened_at = -1;
+    double last_good_reply = -1;
 
     // SNMP cycle and actions
     bool snmp_action_pending = false;

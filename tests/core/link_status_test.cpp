@@ -1,0 +1,109 @@
+#include "core/link/link_status.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app/console.h"
+#include "core/app/startup.h"
+#include "core/platform/serial_port.h"
+#include "sim/hub/virtual_hub.h"
+#include "sim/virtual/virtual_platform.h"
+
+namespace talvern {
+namespace {
+
+constexpr sim::VirtualEventLoop::Micros second = 1'000'000;
+const std::string dot = " \xC2\xB7 ";
+
+// A console linked over COM1 to a virtual hub that answers the Identify
+// request and one read sweep, then falls silent.
+class LinkStatusTest : public ::testing::Test {
+protected:
+    explicit LinkStatusTest(double start_of_day = 12 * 3600.0)
+        : rig(start_of_day), hub(rig.loop, rig.serial, 1, {}, silent_after_one_sweep()) {
+        rig.host.on_modal("SelectLink", [this] {
+            console.select_link.PortCombo1.choose(0);
+            console.select_link.OKButton.click();
+        });
+    }
+    static sim::ResponderOptions silent_after_one_sweep() {
+        sim::ResponderOptions options;
+        options.faults.silent_after = 1 + 49;
+        return options;
+    }
+    std::string serial_text(const std::string& replies, int checksum_errors = 0) const {
+        return "COM1" + dot + "virtual:COM1" + dot + replies + dot + std::to_string(checksum_errors) +
+               " checksum errors";
+    }
+
+    sim::VirtualPlatform rig;
+    sim::VirtualHub hub;
+    Console console{rig.platform()};
+};
+
+TEST_F(LinkStatusTest, SerialLinkSaysItsPortTheLastReplyAndWarnsWhenQuietForLongerThanAPoll) {
+    EXPECT_EQ(link_status(console).text, "Not linked");
+    load_main_window(console);
+    rig.loop.run_for(second);
+    LinkStatus status = link_status(console);
+    EXPECT_EQ(status.text, serial_text("last reply 0 s ago"));
+    EXPECT_FALSE(status.warning);
+
+    // The poll after two seconds goes unanswered.
+    rig.loop.run_for(2 * second);
+    status = link_status(console);
+    EXPECT_EQ(status.text, serial_text("no reply for 2 s"));
+    EXPECT_TRUE(status.warning);
+
+    console.state.checksum_error_count = 3;
+    EXPECT_EQ(link_status(console).text, serial_text("no reply for 2 s", 3));
+
+    console.serial.close();
+    status = link_status(console);
+    EXPECT_EQ(status.text, serial_text("port closed", 3));
+    EXPECT_TRUE(status.warning);
+}
+
+class LinkStatusAtMidnightTest : public LinkStatusTest {
+protected:
+    LinkStatusAtMidnightTest() : LinkStatusTest(24 * 3600.0 - 1.5) {}
+};
+
+TEST_F(LinkStatusAtMidnightTest, TheTimeSinceTheLastReplyCountsOnPastMidnight) {
+    load_main_window(console);
+    rig.loop.run_for(second + second / 3);
+    // The sweep ended before midnight; now it is just after.
+    ASSERT_GT(console.state.last_good_reply, 23 * 3600.0);
+    ASSERT_LT(rig.loop.time_of_day(), 1.0);
+    EXPECT_EQ(link_status(console).text, serial_text("last reply 0 s ago"));
+    rig.loop.run_for(2 * second);
+    EXPECT_EQ(link_status(console).text, serial_text("no reply for 2 s"));
+}
+
+TEST_F(LinkStatusTest, SnmpLinkSaysItsAgentAndFailedRequests) {
+    LinkState& state = console.state;
+    console.main.SnmpTimer.set_interval(3000);
+    state.link_mode = linkModeSnmp;
+    state.snmp_polling_off = false;
+    state.agent_address = "10.0.0.5";
+    state.link_opened_at = rig.loop.time_of_day();
+    LinkStatus status = link_status(console);
+    EXPECT_EQ(status.text, "SNMP 10.0.0.5" + dot + "waiting for the first reply");
+    EXPECT_FALSE(status.warning);
+
+    rig.loop.run_for(4 * second);
+    state.snmp_failure_count = 2;
+    status = link_status(console);
+    EXPECT_EQ(status.text, "SNMP 10.0.0.5" + dot + "no reply for 4 s" + dot + "2 failed requests in a row");
+    EXPECT_TRUE(status.warning);
+
+    state.last_good_reply = rig.loop.time_of_day() - 1;
+    state.snmp_failure_count = 0;
+    EXPECT_EQ(link_status(console).text, "SNMP 10.0.0.5" + dot + "last reply 1 s ago");
+
+    // Choosing a new link: nothing is linked while the dialog shows.
+    console.select_link.show();
+    EXPECT_EQ(link_status(console).text, "Not linked");
+}
+
+}  // namespace
+}  // namespace talvern

@@ -1,0 +1,316 @@
+#!/usr/bin/python3
+"""The real talvern-gui on an X server, driven from outside through the
+accessibility interface (AT-SPI) as a screen reader or a person would:
+link to a simulated hub through the link dialog, read the port values,
+switch a port off with "Send Port Control", and find every control by a name
+that says what it is.
+
+    tests/e2e/console_e2e.py BIN_DIR
+
+It runs its own X server (Xvfb), session bus and accessibility bus, a krv-hubsim and the
+console from a program folder of its own, all in one temporary folder that
+it removes; it ends every process it starts.
+"""
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+TITLE = "Talvern KRV824 GUI"
+DOT = " \u00b7 "
+# Roles of the controls an operator reads or works.
+CONTROL_ROLES = {
+    pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
+    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LIST, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_PAGE_TAB,
+    pyatspi.ROLE_MENU_ITEM,
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout=15.0):
+    """Polls `condition` (every property read is a round trip on the bus)."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def said_name(element):
+    """What a screen reader says for a control: its name, or for a combo
+    box (whose own name is its text) the name of the label it is labelled by."""
+    if element.getRole() == pyatspi.ROLE_COMBO_BOX:
+        for relation in element.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets() > 0:
+                return relation.getTarget(0).name
+        return ""
+    return element.name
+
+
+def showing(element):
+    return element.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def walk(element):
+    """Every showing element under `element`."""
+    if element is None or not showing(element):
+        return
+    yield element
+    for child in element:
+        yield from walk(child)
+
+
+def find(root, name, role):
+    for element in walk(root):
+        if element.getRole() == role and said_name(element) == name:
+            return element
+    return None
+
+
+def press(element, action_names=("Press", "press", "Toggle", "toggle", "click")):
+    actions = element.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i) in action_names:
+            actions.doAction(i)
+            return
+    raise Failure("%s offers no press action, only %s"
+                  % (element.name, [actions.getName(i) for i in range(actions.nActions)]))
+
+
+class Session:
+    """The processes of one run, ended in reverse order."""
+
+    def __init__(self, bin_dir):
+        self.bin = bin_dir
+        self.folder = tempfile.mkdtemp(prefix="talvern-e2e-")
+        self.processes = []
+        self.env = dict(os.environ)
+        self.env["XDG_RUNTIME_DIR"] = self.folder
+
+    def start(self, args, **kwargs):
+        process = subprocess.Popen(args, env=self.env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start_screen(self):
+        """An X server of our own on a random display number, clear of the usual
+        :0 and :99 that other programs take; it writes the number once ready."""
+        self.screen_log = os.path.join(self.folder, "xvfb.log")
+        for _ in range(10):
+            number = random.randint(100, 999)
+            with open(self.screen_log, "w") as log:
+                screen = self.start(["Xvfb", ":%d" % number, "-displayfd", "1", "-screen", "0", "1920x1200x24",
+                                     "-nolisten", "tcp"], stdout=subprocess.PIPE, stderr=log, text=True)
+            if screen.stdout.readline().strip() == str(number):
+                self.screen = screen
+                self.env["DISPLAY"] = ":%d" % number
+                self.env.pop("WAYLAND_DISPLAY", None)
+                self.env.pop("XAUTHORITY", None)
+                return
+            screen.wait()
+        raise Failure("Xvfb did not start")
+
+    def start_buses(self):
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"])
+
+    def start_hub(self):
+        self.line = os.path.join(self.folder, "ttyKRV0")
+        self.trace = os.path.join(self.folder, "trace.txt")
+        self.snmp = "127.0.%d.%d" % (random.randint(1, 254), random.randint(1, 254))
+        self.snmp_port = random.randint(20000, 60000)
+        self.start([os.path.join(self.bin, "krv-hubsim"), "--serial", self.line, "--trace", self.trace,
+                    "--snmp", "%s:%d" % (self.snmp, self.snmp_port)])
+        wait_for("the hub's serial line", lambda: os.path.exists(self.line))
+
+    def start_console(self):
+        program = os.path.join(self.folder, "console")
+        os.mkdir(program)
+        for name in ["talvern-gui", "SNMPv1-SMI.mib", "mib_ii.mib", "traps.mib", "talvern.mib"]:
+            shutil.copy2(os.path.join(self.bin, name), program)
+        with open(os.path.join(program, "IPset.INI"), "w", newline="") as ini:
+            ini.write("[Serial]\r\nCOM1=%s\r\n[SNMP]\r\nPort=%d\r\n[TCP_IP]\r\nIP_0=%s.%s.\r\n"
+                      % (self.line, self.snmp_port, self.snmp, self.snmp.split(".")[-1]))
+        self.program = os.path.join(program, "talvern-gui")
+        self.console_log = os.path.join(self.folder, "console.log")
+        self.launch_console()
+
+    def launch_console(self):
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.env, saved = env, self.env
+        with open(self.console_log, "w") as log:
+            self.console = self.start([self.program], stderr=log)
+        self.env = saved
+
+    def application(self):
+        # Seldom, on this shared machine, Qt cannot reach a freshly started
+        # X server and aborts before the console runs; that start is repeated
+        # once. Any other early end fails the test.
+        relaunched = []
+
+        def found():
+            if self.console.poll() is not None:
+                with open(self.console_log) as log:
+                    text = log.read()
+                if "could not connect to display" in text and not relaunched:
+                    relaunched.append(True)
+                    print("console_e2e: Qt could not reach the X server; starting the console again")
+                    self.launch_console()
+                    return None
+                raise Failure("talvern-gui ended with code %d (Xvfb %s): %s"
+                              % (self.console.returncode, "runs" if self.screen.poll() is None else "ended", text))
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "talvern-gui":
+                    return app
+            return None
+        return wait_for("talvern-gui on the accessibility bus", found)
+
+    def hub_heard(self, what):
+        with open(self.trace) as trace:
+            return sum(1 for line in trace if " RX " + what in line)
+
+
+def window(app, title, role):
+    def found():
+        for child in app:
+            if child is not None and child.name == title and child.getRole() == role and showing(child):
+                return child
+        return None
+    return wait_for("the window " + title, found)
+
+
+def check_names(root, where):
+    """Every showing control has a name, and no two say the same."""
+    seen = set()
+    count = 0
+    for element in walk(root):
+        role = element.getRole()
+        if role not in CONTROL_ROLES:
+            continue
+        parent = element.parent
+        if parent is not None and parent.getRole() == pyatspi.ROLE_COMBO_BOX:
+            continue  # the edit part goes by the combo's name
+        name = said_name(element).strip()
+        if not name:
+            raise Failure("a %s in %s has no name" % (element.getRoleName(), where))
+        key = (name, element.description)
+        if key in seen:
+            raise Failure("two controls in %s are called %r (%r)" % (where, name, element.description))
+        seen.add(key)
+        count += 1
+    return count
+
+
+def run(session):
+    session.start_screen()
+    session.start_buses()
+    session.start_hub()
+    session.start_console()
+    app = session.application()
+
+    # The link dialog: its controls say what they are; Linking probes COM1.
+    dialog = window(app, TITLE, pyatspi.ROLE_DIALOG)
+    check_names(dialog, "the link dialog")
+    if find(dialog, "Port", pyatspi.ROLE_COMBO_BOX) is None:
+        raise Failure("no combo box labelled Port in the link dialog")
+    press(find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON))
+    wait_for("the link dialog to close", lambda: not showing(dialog))
+
+    main = window(app, TITLE, pyatspi.ROLE_FRAME)
+    controls = check_names(main, "the main window")
+    if controls < 85:
+        raise Failure("only %d controls found in the main window" % controls)
+    lamps = [e for e in walk(main) if e.name.startswith("Port ") and e.name.endswith(" status")]
+    if len(lamps) != 24 or not all(lamp.description for lamp in lamps):
+        raise Failure("%d port lamps that say their state" % len(lamps))
+
+    # The port values of the simulated plant (ports 1 and 8 powered).
+    lamp = next(e for e in walk(main) if e.name == "Port 1 status")
+    wait_for("port 1 connected", lambda: lamp.description == "Port Connected")
+    if next(e for e in walk(main) if e.name == "Port 4 status").description != "Detecting":
+        raise Failure("port 4 has no device but does not say Detecting")
+    status = find(main, "Link status", pyatspi.ROLE_LABEL)
+    wait_for("the status line to name COM1", lambda: status.description.startswith("COM1" + DOT + session.line))
+    if "last reply" not in status.description:
+        raise Failure("status line says " + status.description)
+
+    # A port's enable box, unchecked as a screen reader user would.
+    enable = find(main, "Port 2 enable", pyatspi.ROLE_CHECK_BOX)
+    wait_for("port 2 enabled as the hub says",
+             lambda: enable.getState().contains(pyatspi.STATE_CHECKED))
+    press(enable)
+    wait_for("port 2 unchecked", lambda: not enable.getState().contains(pyatspi.STATE_CHECKED))
+    # "Send Port Control" writes all ports; the hub then reports port 2 off.
+    press(find(main, "Send Port Control", pyatspi.ROLE_PUSH_BUTTON))
+    port2 = next(e for e in walk(main) if e.name == "Port 2 status")
+    wait_for("the hub to report port 2 disabled", lambda: port2.description == "Disable/Error", timeout=20)
+    if session.hub_heard("Port Write") < 24:
+        raise Failure("the hub heard %d Port Writes" % session.hub_heard("Port Write"))
+
+    tabs = [e for e in walk(main) if e.getRole() == pyatspi.ROLE_PAGE_TAB]
+    parametric = next(t for t in tabs if t.name == "Parametric Information")
+    press(parametric)
+    power = wait_for("the power of port 8",
+                     lambda: find(main, "Port 8 power (mW)", pyatspi.ROLE_LABEL))
+    wait_for("port 8 to draw 9800 mW", lambda: power.description == "9800")
+    print("console_e2e: linked through the dialog; port 8 draws %s mW; status line: %s"
+          % (power.description, status.description))
+
+    press(menu_item(main, "Exit"))
+    wait_for("the console to end", lambda: session.console.poll() is not None)
+
+
+def menu_item(main, name):
+    return next(e for e in walk_all(main) if e.getRole() == pyatspi.ROLE_MENU_ITEM and e.name == name)
+
+
+def walk_all(element):
+    """Every element under `element`, hidden ones (a closed menu's items) too."""
+    if element is None:
+        return
+    yield element
+    for child in element:
+        yield from walk_all(child)
+
+
+def main():
+    session = Session(os.path.abspath(sys.argv[1]))
+    try:
+        run(session)
+    except Failure as failure:
+        print("console_e2e: " + str(failure), file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    print("console_e2e: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
