@@ -5,6 +5,7 @@
 
 #include "core/forms/main_form.h"
 #include "core/forms/select_link_form.h"
+#include "core/history/power_history.h"
 #include "core/state/link_state.h"
 
 namespace talvern {
@@ -43,6 +44,7 @@ public:
     LinkState state;
     MainForm main;
     SelectLinkForm select_link;
+    PowerHistory history;
 
     // The program ends: the console stops all work; the host quits.
     void end_program();

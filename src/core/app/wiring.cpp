@@ -5,6 +5,7 @@
 #include "core/app/startup.h"
 #include "core/link/select_link.h"
 #include "core/platform/serial_port.h"
+#include "core/recording/recording.h"
 #include "core/serial/scheduler.h"
 
 namespace talvern {
@@ -18,6 +19,7 @@ void wire_handlers(Console& console) {
     form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
     console.serial.set_on_comm([c] { on_comm_event(*c); });
     wire_select_link(console);
+    wire_recording(console);
 }
 
 }  // namespace talvern

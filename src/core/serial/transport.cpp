@@ -132,6 +132,8 @@ void dispatch_reply(Console& console) {
             if (!state.single_shot_command) {
                 ++state.port_read_index;
                 if (sweep_done(state.port_read_index)) {
+                    // Every port's status is read: the sweep's readings are complete.
+                    console.history.add(console.loop.wall_time());
                     state.settings_reload_pending = false;
                     state.port_read_index = 0;
                     state.pending_port_debug_read = true;
