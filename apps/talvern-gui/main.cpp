@@ -12,6 +12,7 @@
 #include "core/link/hub_entries.h"
 #include "core/link/link_shortcut.h"
 #include "core/platform/ini_profile.h"
+#include "core/recording/recording.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/snmp_agent_port.h"
@@ -49,6 +50,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("link"), QStringLiteral("Link to the hub on this serial port at start-up (COM1 to COM16)."),
         QStringLiteral("COMn"));
     parser.addOption(link_option);
+    const QCommandLineOption record_option(
+        QStringLiteral("record"),
+        QStringLiteral("Record every reading to this CSV file from start-up (appended to when its columns match); "
+                       "with --link, for unattended logging."),
+        QStringLiteral("FILE"));
+    parser.addOption(record_option);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -65,6 +72,14 @@ int main(int argc, char* argv[]) {
             return 2;
         }
         talvern::link_when_dialog_first_shown(console, *port);
+    }
+    if (parser.isSet(record_option)) {
+        const std::string error =
+            talvern::start_recording(console, QFile::encodeName(parser.value(record_option)).toStdString());
+        if (!error.empty()) {
+            std::fprintf(stderr, "talvern-gui: %s\n", error.c_str());
+            return 2;
+        }
     }
     QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
     return QApplication::exec();
