@@ -1,77 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "core/app/console.h"
 #include "core/app/startup.h"
-#include "core/recording/readings_csv.h"
 #include "core/recording/recording.h"
-#include "core/telemetry/decoders.h"
-#include "core/telemetry/number_text.h"
+#include "history_checks.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
 namespace {
 
-constexpr sim::VirtualEventLoop::Micros second = 1'000'000;
-constexpr sim::VirtualEventLoop::Micros minute = 60 * second;
-
-std::vector<std::string> split(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, separator);) fields.push_back(field);
-    if (!line.empty() && line.back() == separator) fields.emplace_back();
-    return fields;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines = split(text, '\n');
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What the window shows of the hub's power, as texts: the unit's total,
-// then each port's power, voltage, current and status.
-std::vector<std::string> window_texts(const MainForm& form) {
-    std::vector<std::string> texts{form.BOX_PWR.caption()};
-    for (std::size_t p = 0; p < portCount; ++p) {
-        texts.insert(texts.end(), {form.PORT_POWER[p].caption(), form.PORT_VOLTAGE[p].caption(),
-                                   form.PORT_CURRENT[p].caption(), form.PORT_STATUS[p].caption()});
-    }
-    return texts;
-}
-
-// The same texts made from a sample of the history.
-std::vector<std::string> sample_texts(const PowerSample& sample) {
-    std::vector<std::string> texts{shortest_text(static_cast<float>(sample.reading.total_dw) / 10.0F)};
-    for (const PortReading& port : sample.reading.ports) {
-        texts.insert(texts.end(),
-                     {std::to_string(port.power_mw), shortest_text(static_cast<float>(port.voltage_dv) / 10.0F),
-                      std::to_string(port.current_ma), port_mode_caption(port.mode)});
-    }
-    return texts;
-}
-
-// A temporary folder in memory, removed with everything in it.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string name = "/dev/shm/talvern-history-XXXXXX";
-        if (std::filesystem::is_directory("/dev/shm") && ::mkdtemp(name.data())) path = name;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
+using namespace testing;
 
 class SerialHistoryTest : public ::testing::Test {
 protected:
@@ -87,7 +26,6 @@ protected:
     }
 
     void start() { load_main_window(console); }
-    std::vector<std::string> csv_lines() const { return lines_of(file_text(csv)); }
 
     sim::VirtualPlatform rig;
     ScratchFolder scratch;
@@ -117,7 +55,6 @@ TEST_F(SerialHistoryTest, AnHourOfSweepsIsKeptAndRecordedAsTheWindowShowedIt) {
     std::size_t port1_raised = 0, port6_off = 0;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const PowerSample& sample = history.at(i);
-        ASSERT_EQ(sample_texts(sample), shown[i]) << i;
         if (i > 0) {
             ASSERT_NEAR(sample.time.epoch_seconds - history.at(i - 1).time.epoch_seconds, 2.0, 0.01) << i;
         }
@@ -129,19 +66,7 @@ TEST_F(SerialHistoryTest, AnHourOfSweepsIsKeptAndRecordedAsTheWindowShowedIt) {
     EXPECT_EQ(history.at(history.size() - 1).reading.ports[5].mode, 8);
     EXPECT_EQ(history.at(0).reading.limit_w, hub.model().system().limit_both_supplies);
 
-    const std::vector<std::string> lines = csv_lines();
-    ASSERT_EQ(lines.size(), history.size() + 1);
-    const std::vector<std::string> header = split(lines[0], ',');
-    ASSERT_EQ(header.size(), 3U + 4U * portCount);
-    EXPECT_EQ(header[2], "Total Power (W)");
-    EXPECT_EQ(header[3 + 4 * 23 + 1], "Port 24 Voltage (V)");
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        const std::vector<std::string> row = split(lines[i + 1], ',');
-        ASSERT_EQ(row.size(), header.size()) << i;
-        EXPECT_EQ(row[0], iso8601_local(history.at(i).time));
-        EXPECT_EQ(row[1], "COM1");
-        ASSERT_EQ(std::vector<std::string>(row.begin() + 2, row.end()), shown[i]) << i;
-    }
+    expect_recorded_as_shown(history, shown, csv, "COM1");
     EXPECT_TRUE(rig.host.messages().empty());
 }
 

@@ -3,10 +3,14 @@
 #include "core/app/console.h"
 #include "core/app/event_log.h"
 #include "core/app/startup.h"
+#include "core/auxiliary/auxiliary_wiring.h"
 #include "core/link/select_link.h"
+#include "core/panels/panel_wiring.h"
 #include "core/platform/serial_port.h"
+#include "core/platform/snmp_manager.h"
 #include "core/recording/recording.h"
 #include "core/serial/scheduler.h"
+#include "core/snmp/snmp_cycle.h"
 
 namespace talvern {
 
@@ -18,8 +22,12 @@ void wire_handlers(Console& console) {
     form.Timer1.on_tick = [c] { on_timer1_tick(*c); };
     form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
     console.serial.set_on_comm([c] { on_comm_event(*c); });
+    form.SnmpTimer.on_tick = [c] { on_snmp_timer_tick(*c); };
+    console.platform.snmp.set_on_reply([c] { c->state.snmp_reply_flag = true; });
     wire_select_link(console);
     wire_recording(console);
+    wire_auxiliary_windows(console);
+    wire_panels(console);
 }
 
 }  // namespace talvern

@@ -179,6 +179,12 @@ void Form::show() {
     changed();
 }
 
+void Form::close() {
+    if (!close_box_ || !visible_) return;
+    if (on_close) on_close();
+    hide();
+}
+
 void Form::hide() {
     if (!visible_) return;
     visible_ = false;

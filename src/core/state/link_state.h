@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/snmp_manager.h"
+
 namespace talvern {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -68,6 +70,18 @@ struct LinkState {
     int snmp_action_code = 0;
     bool snmp_batch_active = false;
     int snmp_pass = 0;
+    int snmp_firmware_byte = 0;
+    int snmp_port = -1;
+    std::string snmp_object_id;
+    SnmpRequest snmp_request;           // the main window's one request, reused
+    int description_port = 0;           // the port whose description action 5 writes
+    std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
+
+    // Description dialogs (KeyInDialog, PortDialog) and their callers
+    bool dialog_edit_armed = false;  // the button reads "Save"
+    bool dialog_saved = false;       // PortDialog accepted its text
+    bool dialog_cancelled = false;   // closed with the close box
+    int dialog_port_index = 0;       // PortDialog: the port being edited
 
     // Firmware download and countdown
     bool download_mode = false;

@@ -4,8 +4,8 @@
 
 namespace talvern::sim {
 
-SerialPeer* VirtualSerialPort::peer() const {
-    const auto found = peers_.find(number_);
+SerialPeer* VirtualSerialPort::peer(int number) const {
+    const auto found = peers_.find(number);
     return found == peers_.end() ? nullptr : found->second;
 }
 
@@ -52,12 +52,13 @@ bool VirtualSerialPort::output(const Bytes& bytes) {
     written_.insert(written_.end(), bytes.begin(), bytes.end());
     line_to_peer_free_ =
         std::max(line_to_peer_free_, loop_.now()) + static_cast<VirtualEventLoop::Micros>(bytes.size()) * byteTime;
-    const unsigned generation = generation_;
+    const int number = number_;
     const unsigned output_generation = output_generation_;
     // The device is looked up on arrival: one detached meanwhile gets nothing.
-    loop_.post(line_to_peer_free_ - loop_.now(), [this, bytes, generation, output_generation] {
-        SerialPeer* device = peer();
-        if (device && generation == generation_ && output_generation == output_generation_) device->on_bytes(bytes);
+    // Closing the port lets bytes already written drain, as a serial driver does.
+    loop_.post(line_to_peer_free_ - loop_.now(), [this, bytes, number, output_generation] {
+        SerialPeer* device = peer(number);
+        if (device && output_generation == output_generation_) device->on_bytes(bytes);
     });
     return true;
 }

@@ -58,7 +58,7 @@ public:
     int rthreshold() const { return rthreshold_; }
 
 private:
-    SerialPeer* peer() const;
+    SerialPeer* peer(int number) const;
     void arrive(std::uint8_t byte, unsigned generation);
     void check_threshold();
 

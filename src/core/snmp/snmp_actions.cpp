@@ -1,0 +1,235 @@
+#include "core/snmp/snmp_actions.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/app/console.h"
+#include "core/auxiliary/command_lock.h"
+#include "core/auxiliary/progress.h"
+#include "core/platform/event_loop.h"
+#include "core/serial/scheduler.h"
+#include "core/snmp/snmp_exchange.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr int systemInstance = 0;
+constexpr int writeTimeoutMs = 3000;
+constexpr int unitActionTimeoutMs = 5000;
+constexpr int batchTimerMs = 3000;
+
+enum ActionCode : int {
+    unitReset = 1,
+    factoryDefaults = 2,
+    saveConfiguration = 3,
+    systemName = 4,
+    portDescription = 5,
+    agentSwitch = 50,
+    portEnables = 51,
+    enableAll = 52,
+    disableAll = 53,
+    enableAllBatch = 100,
+    disableAllBatch = 101,
+};
+
+const char* unitActionObject(int code) {
+    switch (code) {
+        case unitReset: return "poeSystemActionHubReset";
+        case factoryDefaults: return "poeSystemActionHubRestoreFactoryDefault";
+        default: return "poeSystemActionHubSaveConfiguration";
+    }
+}
+
+// The progress window's values, each reached after the wait before it (seconds).
+struct ProgressStep {
+    int value;
+    float wait_before;
+};
+using ProgressSteps = std::array<ProgressStep, 5>;
+
+const ProgressSteps& unitActionSteps(int code) {
+    static const ProgressSteps reset{{{5, 0}, {10, 2}, {18, 4}, {24, 4}, {-1, 0}}};
+    static const ProgressSteps defaults{{{5, 0}, {10, 3}, {18, 3}, {24, 4}, {-1, 0}}};
+    static const ProgressSteps save{{{5, 0}, {10, 1}, {15, 1}, {20, 1}, {24, 1}}};
+    return code == unitReset ? reset : code == factoryDefaults ? defaults : save;
+}
+
+void clear_action(LinkState& state) {
+    state.snmp_action_code = 0;
+    state.snmp_action_pending = false;
+}
+
+void run_unit_action(Console& console, int code) {
+    LinkState& state = console.state;
+    const std::string what =
+        prepare_write(console, unitActionObject(code), systemInstance, snmpInteger, "1", unitActionTimeoutMs);
+    send_write(console, what);
+    if (state.snmp_request.error_status != 0) send_write(console, what);
+    if (!state.snmp_reply_flag) {
+        wait_seconds(console, 1);
+        send_write(console, what);
+    }
+    lock_controls(console);
+    bool shown = false;
+    for (const ProgressStep& step : unitActionSteps(code)) {
+        if (step.value < 0) break;
+        if (step.wait_before > 0) wait_seconds(console, step.wait_before);
+        if (!shown)
+            show_progress(console, step.value);
+        else
+            set_progress(console, step.value);
+        shown = true;
+    }
+    hide_progress(console);
+    unlock_controls(console);
+    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
+    state.settings_reload_pending = true;
+    state.snmp_pass = 0;
+    clear_action(state);
+}
+
+void write_system_name(Console& console) {
+    const std::string what = prepare_write(console, "poeSystemDescription", systemInstance, snmpText,
+                                           console.main.System_Name.text(), writeTimeoutMs);
+    send_write(console, what);
+    if (!console.state.snmp_reply_flag) {
+        wait_seconds(console, 1);
+        send_write(console, what);
+    }
+    clear_action(console.state);
+    wait_seconds(console, 0.5F);
+}
+
+void write_port_description(Console& console) {
+    LinkState& state = console.state;
+    const int port = state.description_port;
+    if (port < 0 || port >= portCount) return clear_action(state);
+    const std::string what =
+        prepare_write(console, "poePortDescription", port + 1, snmpText,
+                      console.main.Port_Description[static_cast<std::size_t>(port)].text(), writeTimeoutMs);
+    send_write(console, what);
+    if (state.snmp_request.error_status != 0 || !state.snmp_reply_flag) {
+        wait_seconds(console, 1);
+        send_write(console, what);
+    }
+    console.loop.sleep_ms(500);
+    clear_action(state);
+}
+
+// PrcessSystemAction: codes 1 to 5.
+void run_system_action(Console& console) {
+    const int code = console.state.snmp_action_code;
+    if (code == portDescription)
+        write_port_description(console);
+    else if (code == systemName)
+        write_system_name(console);
+    else
+        run_unit_action(console, code);
+}
+
+void hold_timer_for_batch(Console& console) {
+    Timer& timer = console.main.SnmpTimer;
+    timer.set_interval(batchTimerMs);
+    timer.set_enabled(false);
+}
+
+bool port_matches(const Console& console, int port) {
+    const auto p = static_cast<std::size_t>(port);
+    return console.state.port_enable_state[p] == console.main.PORT_SYS_MGMNT_2[p].value() + 1;
+}
+
+// PrcessSystemAction03: the enable switch of the port just read, when it differs.
+void write_port_enable(Console& console) {
+    hold_timer_for_batch(console);
+    const int port = console.state.snmp_port;
+    if (port_matches(console, port)) return;
+    const bool checked = console.main.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port)].checked();
+    const std::string what =
+        prepare_write(console, "poePortPowerEnable", port + 1, snmpInteger, checked ? "2" : "1", writeTimeoutMs);
+    send_write(console, what);
+    if (!console.state.snmp_reply_flag) send_write(console, what);
+}
+
+// PrcessSystemAction04 and 05: every port on or off; the set goes out twice at least.
+void write_all_ports(Console& console, bool enable) {
+    LinkState& state = console.state;
+    hold_timer_for_batch(console);
+    const std::string what = prepare_write(console, "poeSystemAllPortPowerEnable", systemInstance, snmpInteger,
+                                           enable ? "2" : "1", writeTimeoutMs);
+    send_write(console, what);
+    if (!state.snmp_reply_flag) {
+        wait_seconds(console, 1);
+        send_write(console, what);
+    }
+    console.platform.snmp.set_timeout_ms(writeTimeoutMs);
+    state.snmp_reply_flag = false;
+    send_write(console, what);
+    if (!state.snmp_reply_flag) send_write(console, what);
+}
+
+void start_batch(LinkState& state, int next_code) {
+    state.snmp_batch_active = true;
+    if (next_code != 0) state.snmp_action_code = next_code;
+}
+
+}  // namespace
+
+void serve_snmp_action(Console& console) {
+    LinkState& state = console.state;
+    if (!state.snmp_action_pending) return;
+    switch (state.snmp_action_code) {
+        case unitReset:
+        case factoryDefaults:
+        case saveConfiguration:
+        case systemName:
+        case portDescription: run_system_action(console); break;
+        case portEnables:
+            write_port_enable(console);
+            start_batch(state, 0);
+            break;
+        case enableAll:
+            write_all_ports(console, true);
+            start_batch(state, enableAllBatch);
+            break;
+        case disableAll:
+            write_all_ports(console, false);
+            start_batch(state, disableAllBatch);
+            break;
+        default: break;
+    }
+}
+
+void update_batch_progress(Console& console, int port) {
+    LinkState& state = console.state;
+    state.port_match[static_cast<std::size_t>(port)] = port_matches(console, port);
+    int matching = 0;
+    for (std::size_t p = 0; p < portCount; ++p) matching += state.port_match[p] ? 1 : 0;
+    state.port_match_count = matching;
+    set_progress(console, matching);
+}
+
+void finish_snmp_actions(Console& console) {
+    LinkState& state = console.state;
+    if (state.snmp_action_pending && state.snmp_action_code == agentSwitch) {
+        state.agent_address = state.pending_agent_address;
+        state.snmp_pass = 0;
+        state.snmp_action_pending = false;
+    }
+    if (!state.snmp_batch_active) return;
+    bool all_match = true;
+    for (int p = 0; p < std::min(state.system_port_count, portCount); ++p)
+        all_match = all_match && port_matches(console, p);
+    if (!all_match) {
+        if (state.snmp_action_code == enableAllBatch) write_all_ports(console, true);
+        if (state.snmp_action_code == disableAllBatch) write_all_ports(console, false);
+        return;
+    }
+    state.snmp_batch_active = false;
+    state.snmp_action_pending = false;
+    unlock_controls(console);
+    set_progress(console, 0);
+    hide_progress(console);
+}
+
+}  // namespace talvern

@@ -1,0 +1,135 @@
+#include "core/snmp/snmp_exchange.h"
+
+#include <iterator>
+
+#include "core/app/console.h"
+#include "core/app/event_log.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/snmp_manager.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr int pollingTimeoutMs = 1200;
+constexpr double pollingWaitSeconds = 2.0;
+constexpr int pollingSends = 12;
+constexpr int slowTimeoutMs = 6000;
+constexpr int slowSends = 3;
+
+SnmpManager& manager(Console& console) { return console.platform.snmp; }
+
+// The names of SNMP's error statuses, for the log.
+std::string error_status_text(int status) {
+    static const char* const names[] = {"noError",
+                                        "tooBig",
+                                        "noSuchName",
+                                        "badValue",
+                                        "readOnly",
+                                        "genErr",
+                                        "noAccess",
+                                        "wrongType",
+                                        "wrongLength",
+                                        "wrongEncoding",
+                                        "wrongValue",
+                                        "noCreation",
+                                        "inconsistentValue",
+                                        "resourceUnavailable",
+                                        "commitFailed",
+                                        "undoFailed",
+                                        "authorizationError",
+                                        "notWritable",
+                                        "inconsistentName"};
+    const std::string number = std::to_string(status);
+    if (status < 0 || status >= static_cast<int>(std::size(names))) return number;
+    return number + " (" + names[status] + ")";
+}
+
+void prepare(Console& console, const std::string& name, int instance) {
+    LinkState& state = console.state;
+    SnmpRequest& request = state.snmp_request;
+    request.clear();
+    manager(console).set_agent(state.agent_address);
+    state.snmp_object_id = console.platform.mibs.object_identifier(name);
+    request.identifier = state.snmp_object_id + "." + std::to_string(instance);
+}
+
+}  // namespace
+
+void apply_snmp_loss_rule(Console& console) { ++console.state.snmp_failure_count; }
+
+bool wait_loop(Console& console) {
+    LinkState& state = console.state;
+    SnmpRequest& request = state.snmp_request;
+    manager(console).set_timeout_ms(pollingTimeoutMs);
+    request.community = state.read_community;
+    state.snmp_reply_flag = false;
+    for (int tries = 0;;) {
+        const double sent_at = console.loop.time_of_day();
+        if (!manager(console).send(request).ok) {
+            if (state.connection_type == 1) apply_snmp_loss_rule(console);
+            return false;
+        }
+        // One turn at least, so that a pass of many reads keeps the window alive.
+        do {
+            console.loop.process_events(0);
+        } while (!state.snmp_reply_flag && console.loop.time_of_day() <= sent_at + pollingWaitSeconds);
+        if (request.error_status == 0) {
+            if (request.value.empty()) state.snmp_reply_flag = false;
+            if (!state.snmp_reply_flag && ++tries < pollingSends) continue;
+        }
+        state.snmp_failure_count = 0;
+        return true;
+    }
+}
+
+bool wait_loop3(Console& console) {
+    LinkState& state = console.state;
+    SnmpRequest& request = state.snmp_request;
+    manager(console).set_timeout_ms(slowTimeoutMs);
+    request.community = state.read_community;
+    for (int tries = 0; tries < slowSends; ++tries) {
+        state.snmp_reply_flag = false;
+        if (manager(console).send(request).ok && state.snmp_reply_flag) return true;
+    }
+    return false;
+}
+
+bool read_object(Console& console, const std::string& name, int instance, bool slow, std::string& value) {
+    prepare(console, name, instance);
+    SnmpRequest& request = console.state.snmp_request;
+    request.request_type = snmpGet;
+    const bool answered = slow ? wait_loop3(console) : wait_loop(console);
+    if (!answered || request.error_status != 0) return false;
+    value = request.value;
+    log_line(console, value);
+    request.value.clear();
+    return true;
+}
+
+std::string prepare_write(Console& console, const std::string& name, int instance, int value_type,
+                          const std::string& value, int timeout_ms) {
+    prepare(console, name, instance);
+    LinkState& state = console.state;
+    SnmpRequest& request = state.snmp_request;
+    request.value_type = value_type;
+    request.value = value;
+    request.community = state.set_community;
+    request.request_type = snmpSet;
+    manager(console).set_timeout_ms(timeout_ms);
+    state.snmp_reply_flag = false;
+    return name + "." + std::to_string(instance);
+}
+
+void send_write(Console& console, const std::string& what) {
+    SnmpRequest& request = console.state.snmp_request;
+    request.error_status = 0;
+    const SnmpSendResult sent = manager(console).send(request);
+    if (!sent.ok)
+        log_message(console, "SNMP set of " + what + ": " + sent.reason);
+    else if (request.error_status != 0)
+        log_message(console, "SNMP set of " + what + " refused by the hub: error status " +
+                                 error_status_text(request.error_status));
+}
+
+}  // namespace talvern

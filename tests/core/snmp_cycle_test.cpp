@@ -1,0 +1,188 @@
+#include "core/snmp/snmp_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/snmp/snmp_exchange.h"
+#include "snmp_rig.h"
+
+namespace talvern {
+namespace {
+
+using testing::ScriptedAgent;
+
+class SnmpCycleTest : public ::testing::Test, public testing::SnmpRig {
+protected:
+    bool logged(const std::string& text) const {
+        const auto& lines = form.DebugLog.items();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+};
+
+TEST_F(SnmpCycleTest, SystemPassPacksAndShowsTheHubsValues) {
+    hub.set_system_name("Rack 4");
+    tick();
+    EXPECT_EQ(state.snmp_pass, 1);
+    const Bytes& frame = state.decode_frame;
+    ASSERT_EQ(frame.size(), 29U);
+    EXPECT_EQ(frame[0], 4);
+    EXPECT_EQ(frame[3] * 256 + frame[4], 370) << "poeSystemControlBothPower";
+    EXPECT_EQ(frame[12], 0x23) << "firmware 2.3";
+    EXPECT_EQ(frame[13], 0x13) << "hardware 2.3";
+    EXPECT_EQ(frame[14], 24);
+    EXPECT_EQ(std::string(frame.begin() + 15, frame.begin() + 25), "Rack 4    ");
+    EXPECT_EQ(state.snmp_firmware_byte, 0x23);
+    EXPECT_EQ(form.SOFTWARE_VERSION.caption(), "2.3");
+    EXPECT_EQ(form.HARDWARE_VERSION.caption(), "2.3");
+    EXPECT_EQ(form.System_Name.text(), "Rack 4    ");
+    EXPECT_EQ(state.system_port_count, 24);
+    EXPECT_TRUE(logged("Rack 4    ")) << "every value is a line of the log";
+    EXPECT_EQ(snmp.gets_of("poeSystemFirmwareVersion.0"), 1);
+    EXPECT_TRUE(form.SnmpTimer.enabled());
+    EXPECT_EQ(form.SnmpTimer.interval(), 1800);
+
+    tick();
+    EXPECT_EQ(state.snmp_pass, 2) << "a non-zero firmware byte lets port passes follow";
+    EXPECT_EQ(snmp.gets_of("poePortPower.24"), 1);
+    EXPECT_EQ(snmp.gets_of("poeSystemFirmwareVersion.0"), 1);
+}
+
+TEST_F(SnmpCycleTest, FirmwareZeroKeepsRunningSystemPasses) {
+    snmp.answer("poeSystemFirmwareVersion.0", {0, "0.0"});
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_EQ(state.snmp_pass, 1);
+    EXPECT_EQ(snmp.gets_of("poeSystemFirmwareVersion.0"), 3);
+    EXPECT_EQ(snmp.gets_of("poePortPower.1"), 0);
+}
+
+TEST_F(SnmpCycleTest, PortPassPacksEveryPortsReadings) {
+    hub.attach_device(2, {.pd_class = 3, .draw_mw = 6500, .voltage_dv = 482});
+    hub.set_port_description(2, "Cam");
+    hub.advance_to(rig.loop.now());
+    through_port_pass();
+    rig.loop.run_for(3'000'000);  // the device powers up
+    tick();
+    EXPECT_EQ(form.PORT_VOLTAGE[2].caption(), "48.2");
+    EXPECT_EQ(form.PORT_POWER[2].caption(), "6500");
+    EXPECT_EQ(form.Shape1[2].colour(), colourGreen);
+    EXPECT_EQ(form.Port_Description[2].text(), "Cam       ");
+    EXPECT_EQ(form.PORT_DISC_R[2].caption(), std::to_string(hub.port_resistance_ohm(2)));
+    EXPECT_TRUE(form.PORT_SYS_MGMNT_2[2].checked());
+    EXPECT_EQ(form.PORT_SYS_MGMNT_3[2].text(), "Low") << "priority 3";
+
+    // The last port's buffer: switches, priority 3 and bit 5, description.
+    const Bytes& frame = state.decode_frame;
+    EXPECT_EQ(frame[2], 23);
+    EXPECT_EQ(frame[3], 1 + 2 + 4 + 192 + 32);
+    EXPECT_EQ(frame[4] * 256 + frame[5], 15400);
+    EXPECT_EQ(frame[12], 0);
+    EXPECT_EQ(frame[13], 0);
+}
+
+TEST_F(SnmpCycleTest, FailedOrOddPriorityStillSetsBitFive) {
+    through_port_pass();
+    struct Case {
+        ScriptedAgent::Answer answer;
+        int byte3;
+    };
+    const Case cases[] = {{{2, ""}, 1 + 2 + 4 + 32},
+                          {{0, "0"}, 1 + 2 + 4 + 32},
+                          {{0, "4"}, 1 + 2 + 4 + 32},
+                          {{0, "1"}, 1 + 2 + 4 + 64 + 32}};
+    for (const Case& c : cases) {
+        snmp.answer("poePortPowerPriority.24", c.answer);
+        tick();
+        EXPECT_EQ(state.decode_frame[3], c.byte3) << c.answer.value << " " << c.answer.error_status;
+    }
+}
+
+TEST_F(SnmpCycleTest, ShortDescriptionLeavesTheRestOfTheFieldZero) {
+    through_port_pass();
+    snmp.answer("poePortDescription.24", {0, "abc"});
+    tick();
+    const Bytes& frame = state.decode_frame;
+    EXPECT_EQ(std::string(frame.begin() + 15, frame.begin() + 18), "abc");
+    EXPECT_TRUE(std::all_of(frame.begin() + 18, frame.begin() + 25, [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(SnmpCycleTest, ValuesOutsideTheirFieldAreClampedAndLogged) {
+    through_port_pass();
+    snmp.answer("poePortPower.24", {0, "70000"});
+    snmp.answer("poePortDetectionStatus.24", {0, "256"});
+    tick();
+    const Bytes& frame = state.decode_frame;
+    EXPECT_EQ(frame[6], 255);
+    EXPECT_EQ(frame[7], 255);
+    EXPECT_EQ(frame[14], 255);
+    EXPECT_TRUE(logged("poePortPower.24 = 70000 does not fit its field; taken as 65535"));
+    EXPECT_TRUE(logged("poePortDetectionStatus.24 = 256 does not fit its field; taken as 255"));
+}
+
+TEST_F(SnmpCycleTest, EightChannelsLimitThePortPassToEightPorts) {
+    snmp.answer("poeSystemNumberOfChannel.0", {0, "8"});
+    through_port_pass();
+    EXPECT_EQ(state.system_port_count, 8);
+    EXPECT_EQ(form.SYS_PORT_CNT.text(), "8");
+    EXPECT_EQ(snmp.gets_of("poePortPower.8"), 1);
+    EXPECT_EQ(snmp.gets_of("poePortPower.9"), 0);
+    EXPECT_FALSE(form.PORT_SYS_MGMNT_2[8].enabled());
+}
+
+TEST_F(SnmpCycleTest, MoreChannelsThanPortsReadTwentyFourPorts) {
+    snmp.answer("poeSystemNumberOfChannel.0", {0, "48"});
+    through_port_pass();
+    EXPECT_EQ(snmp.gets_of("poePortPower.24"), 1);
+    EXPECT_EQ(snmp.gets_of("poePortPower.25"), 0);
+}
+
+TEST_F(SnmpCycleTest, EmptyAnswerIsAskedAgainTwelveTimesAtMost) {
+    snmp.answer("poeSystemDescription.0", {0, ""});
+    tick();
+    EXPECT_EQ(snmp.gets_of("poeSystemDescription.0"), 12);
+    EXPECT_EQ(snmp.gets_of("poeSystemControlBothPower.0"), 1);
+    EXPECT_EQ(state.snmp_failure_count, 0);
+}
+
+TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) {
+    snmp.answer("poeSystemControlACPower.0", {0, "", true});
+    snmp.answer("poeSystemControlDCPower.0", {0, "", true});
+    snmp.answer("poeSystemConsumptionPower.0", {0, "", true});
+    tick();
+    EXPECT_EQ(snmp.gets_of("poeSystemControlACPower.0"), 1) << "a failed exchange is not repeated";
+    EXPECT_EQ(state.decode_frame[5], 0);
+    EXPECT_EQ(state.snmp_failure_count, 0) << "the firmware read after them answered";
+
+    snmp.agent().agent_config(testing::agentAddress).silent = true;
+    const double started = rig.loop.time_of_day();
+    tick();
+    EXPECT_EQ(state.snmp_pass, 2);
+    EXPECT_EQ(state.snmp_failure_count, 24 * 9) << "the slow reads do not count";
+    EXPECT_EQ(snmp.gets_of("poePortDescription.1"), 3);
+    EXPECT_GT(rig.loop.time_of_day() - started, 24 * (9 * 1.2 + 2 * 3 * 6.0) - 1);
+}
+
+TEST_F(SnmpCycleTest, NothingRunsWhilePollingIsOff) {
+    state.snmp_polling_off = true;
+    tick();
+    EXPECT_TRUE(snmp.sent.empty());
+    EXPECT_EQ(state.snmp_pass, 0);
+}
+
+TEST_F(SnmpCycleTest, ReadsUseTheReadCommunityAndNoCommunityReachesTheLog) {
+    state.read_community = "r3ad-secret";
+    state.set_community = "s3t-secret";
+    snmp.agent().agent_config(testing::agentAddress).read_community = "r3ad-secret";
+    snmp.agent().agent_config(testing::agentAddress).set_community = "s3t-secret";
+    state.snmp_action_pending = true;
+    state.snmp_action_code = 4;
+    through_port_pass();
+    ASSERT_FALSE(snmp.sent.empty());
+    for (const ScriptedAgent::Sent& each : snmp.sent)
+        EXPECT_EQ(each.community, each.request_type == snmpGet ? "r3ad-secret" : "s3t-secret") << each.object;
+    for (const std::string& line : form.DebugLog.items()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace talvern
