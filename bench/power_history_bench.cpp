@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QtCharts/QChartView>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,11 +86,11 @@ int main(int argc, char* argv[]) {
             clock.start();
             add_sweep();  // the window refreshes as the history tells it
             const double refreshed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-            const QPixmap painted = window.grab();
+            const QPixmap painted = window.chart_view()->grab();
             total.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
             refresh.push_back(refreshed);
             clock.start();
-            const QPixmap again = window.grab();
+            const QPixmap again = window.chart_view()->grab();
             paint.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         }
         std::printf("| %s | %.2f ms | %.2f / %.2f ms | %.2f ms | %.2f |\n", names[span], median(refresh), median(total),

@@ -172,7 +172,6 @@ void PowerHistoryWindow::build_chart() {
         marks_[static_cast<std::size_t>(style.state)] = marks;
     }
     view_ = new QChartView(chart_, this);
-    view_->setRenderHint(QPainter::Antialiasing);
     view_->setAccessibleName(QStringLiteral("Power chart"));
 }
 
@@ -204,28 +203,29 @@ void PowerHistoryWindow::refresh() {
     const std::size_t first = history_.first_at_or_after(start);
     const std::size_t last = history_.first_at_or_after(std::nextafter(end, end + 1));
 
-    const QList<QPointF> total = chart_points(plot_line(history_, first, last, plotBuckets, total_watts));
-    const QList<QPointF> limit = chart_points(plot_line(history_, first, last, plotBuckets, limit_watts));
+    std::uint32_t picked = 0;
+    for (int port = 0; port < portCount; ++port)
+        if (port_picked(port)) picked |= 1U << port;
+    const PlotLines lines = plot_lines(history_, first, last, plotBuckets, picked);
+    const QList<QPointF> total = chart_points(lines.total);
+    const QList<QPointF> limit = chart_points(lines.limit);
     total_->replace(total);
     limit_->replace(limit);
     double port_top = 0;
-    std::array<QList<QPointF>, 5> marks;
     for (int port = 0; port < portCount; ++port) {
         QLineSeries* line = port_lines_[static_cast<std::size_t>(port)];
-        const bool picked = port_picked(port);
-        line->setVisible(picked);
-        for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setVisible(picked);
-        if (!picked) {
-            line->clear();
-            continue;
+        const bool shown = (picked >> port) & 1U;
+        if (line->isVisible() != shown) {
+            line->setVisible(shown);
+            for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setVisible(shown);
         }
-        const QList<QPointF> points = chart_points(plot_line(
-            history_, first, last, plotBuckets, [port](const PowerSample& s) { return port_watts(s, port); }));
+        const QList<QPointF> points = chart_points(lines.ports[static_cast<std::size_t>(port)]);
         port_top = highest_value(points, port_top);
-        line->replace(points);
-        for (const StatusMark& mark : status_marks(history_, first, last, port)) {
-            marks[static_cast<std::size_t>(mark.state)].append(QPointF(mark.at.time * 1000.0, mark.at.value));
-        }
+        if (shown || line->count() > 0) line->replace(points);
+    }
+    std::array<QList<QPointF>, 5> marks;
+    for (const StatusMark& mark : lines.marks) {
+        marks[static_cast<std::size_t>(mark.state)].append(QPointF(mark.at.time * 1000.0, mark.at.value));
     }
     for (const MarkStyle& style : markStyles) {
         const auto state = static_cast<std::size_t>(style.state);

@@ -2,12 +2,32 @@
 
 namespace talvern {
 
+PortState port_state(std::uint8_t mode) {
+    switch (mode) {
+        case 0: return PortState::disabled;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5: return PortState::detecting;
+        case 8: return PortState::connected;
+        case 9: return PortState::unknown;
+        default: return PortState::error;
+    }
+}
+
 void PowerHistory::add(const WallTime& time) {
+    PowerSample sample{time, current_};
+    for (std::size_t p = 0; p < portCount; ++p) {
+        const PortState state = port_state(current_.ports[p].mode);
+        if (state != last_states_[p]) sample.state_changes |= 1U << p;
+        last_states_[p] = state;
+    }
     if (samples_.size() < capacity_) {
         if (samples_.empty()) samples_.reserve(capacity_);
-        samples_.push_back({time, current_});
+        samples_.push_back(sample);
     } else {
-        samples_[head_] = {time, current_};
+        samples_[head_] = sample;
         head_ = (head_ + 1) % capacity_;
     }
     ++added_;

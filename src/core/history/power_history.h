@@ -28,9 +28,14 @@ struct PowerReading {
     std::array<PortReading, portCount> ports{};
 };
 
+// What a port's status lamp says, as the marks on its line show it.
+enum class PortState { unknown, detecting, connected, disabled, error };
+PortState port_state(std::uint8_t mode);
+
 struct PowerSample {
     WallTime time;
     PowerReading reading;
+    std::uint32_t state_changes = 0;  // bit p: port p's state differs from the sample before
 };
 
 // A day of sweeps at the 2 s poll is 43,200 samples; SNMP passes come every
@@ -70,6 +75,7 @@ private:
     std::vector<PowerSample> samples_;
     std::size_t head_ = 0;  // index of the oldest sample once the buffer is full
     std::uint64_t added_ = 0;
+    std::array<PortState, portCount> last_states_{};
     std::map<int, Listener> listeners_;
     int next_listener_ = 1;
 };

@@ -4,71 +4,79 @@
 
 namespace talvern {
 
-PortState port_state(std::uint8_t mode) {
-    switch (mode) {
-        case 0: return PortState::disabled;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5: return PortState::detecting;
-        case 8: return PortState::connected;
-        case 9: return PortState::unknown;
-        default: return PortState::error;
+namespace {
+
+constexpr std::size_t lineCount = 2 + portCount;  // total, limit, ports
+
+// The value of line l of a sample, in watts.
+double line_value(const PowerSample& sample, std::size_t l) {
+    switch (l) {
+        case 0: return sample.reading.total_dw / 10.0;
+        case 1: return sample.reading.limit_w;
+        default: return sample.reading.ports[l - 2].power_mw / 1000.0;
     }
 }
 
-double total_watts(const PowerSample& sample) { return sample.reading.total_dw / 10.0; }
-double limit_watts(const PowerSample& sample) { return sample.reading.limit_w; }
-double port_watts(const PowerSample& sample, int port) {
-    return sample.reading.ports[static_cast<std::size_t>(port)].power_mw / 1000.0;
+std::vector<PlotPoint>& line_of(PlotLines& lines, std::size_t l) {
+    if (l == 0) return lines.total;
+    if (l == 1) return lines.limit;
+    return lines.ports[l - 2];
 }
 
-std::vector<PlotPoint> plot_line(const PowerHistory& history, std::size_t first, std::size_t last, std::size_t buckets,
-                                 const SampleValue& value) {
-    std::vector<PlotPoint> points;
-    if (last <= first || buckets == 0) return points;
-    const std::size_t count = last - first;
-    auto point = [&](std::size_t i) {
+}  // namespace
+
+PlotLines plot_lines(const PowerHistory& history, std::size_t first, std::size_t last, std::size_t buckets,
+                     std::uint32_t picked) {
+    PlotLines lines;
+    if (last <= first || buckets == 0) return lines;
+    std::vector<std::size_t> shown{0, 1};
+    for (std::size_t p = 0; p < portCount; ++p)
+        if (picked & (1U << p)) shown.push_back(p + 2);
+
+    for (std::size_t i = first; i < last; ++i) {
         const PowerSample& sample = history.at(i);
-        return PlotPoint{sample.time.epoch_seconds, value(sample)};
-    };
-    if (count <= 2 * buckets) {
-        points.reserve(count);
-        for (std::size_t i = first; i < last; ++i) points.push_back(point(i));
-        return points;
+        const std::uint32_t changes = sample.state_changes & picked;
+        for (std::size_t p = 0; changes >> p != 0; ++p) {
+            if (changes & (1U << p)) {
+                const PortState state = port_state(sample.reading.ports[p].mode);
+                if (state != PortState::unknown) {
+                    lines.marks.push_back(
+                        {static_cast<int>(p), state, {sample.time.epoch_seconds, line_value(sample, p + 2)}});
+                }
+            }
+        }
     }
-    points.reserve(2 * buckets);
+
+    const std::size_t count = last - first;
+    if (count <= 2 * buckets) {
+        for (std::size_t l : shown) line_of(lines, l).reserve(count);
+        for (std::size_t i = first; i < last; ++i) {
+            const PowerSample& sample = history.at(i);
+            for (std::size_t l : shown) line_of(lines, l).push_back({sample.time.epoch_seconds, line_value(sample, l)});
+        }
+        return lines;
+    }
+    for (std::size_t l : shown) line_of(lines, l).reserve(2 * buckets);
+    std::array<PlotPoint, lineCount> low{};
+    std::array<PlotPoint, lineCount> high{};
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::size_t from = first + count * b / buckets;
         const std::size_t to = first + count * (b + 1) / buckets;
-        PlotPoint low = point(from);
-        PlotPoint high = low;
-        for (std::size_t i = from + 1; i < to; ++i) {
-            const PlotPoint p = point(i);
-            if (p.value < low.value) low = p;
-            if (p.value > high.value) high = p;
+        for (std::size_t i = from; i < to; ++i) {
+            const PowerSample& sample = history.at(i);
+            for (std::size_t l : shown) {
+                const PlotPoint point{sample.time.epoch_seconds, line_value(sample, l)};
+                if (i == from || point.value < low[l].value) low[l] = point;
+                if (i == from || point.value > high[l].value) high[l] = point;
+            }
         }
-        if (high.time < low.time) std::swap(low, high);
-        points.push_back(low);
-        if (high.time != low.time) points.push_back(high);
-    }
-    return points;
-}
-
-std::vector<StatusMark> status_marks(const PowerHistory& history, std::size_t first, std::size_t last, int port) {
-    std::vector<StatusMark> marks;
-    const auto p = static_cast<std::size_t>(port);
-    PortState before = first > 0 ? port_state(history.at(first - 1).reading.ports[p].mode) : PortState::unknown;
-    for (std::size_t i = first; i < last; ++i) {
-        const PowerSample& sample = history.at(i);
-        const PortState state = port_state(sample.reading.ports[p].mode);
-        if (state != before && state != PortState::unknown) {
-            marks.push_back({port, state, {sample.time.epoch_seconds, port_watts(sample, port)}});
+        for (std::size_t l : shown) {
+            if (high[l].time < low[l].time) std::swap(low[l], high[l]);
+            line_of(lines, l).push_back(low[l]);
+            if (high[l].time != low[l].time) line_of(lines, l).push_back(high[l]);
         }
-        before = state;
     }
-    return marks;
+    return lines;
 }
 
 }  // namespace talvern

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/history/power_history.h"
@@ -16,10 +16,6 @@ struct PlotPoint {
     bool operator==(const PlotPoint&) const = default;
 };
 
-// What a port's status lamp says, as the marks on its line show it.
-enum class PortState { unknown, detecting, connected, disabled, error };
-PortState port_state(std::uint8_t mode);
-
 // A change of a port's state, marked where its line is at that sample.
 struct StatusMark {
     int port = 0;  // index 0 to 23
@@ -27,23 +23,22 @@ struct StatusMark {
     PlotPoint at;
 };
 
-// The lines plotted: the unit's total power and limit in watts, and the
-// power of one port in watts.
-double total_watts(const PowerSample& sample);
-double limit_watts(const PowerSample& sample);
-double port_watts(const PowerSample& sample, int port);
+// The lines of a span of the history, in watts: the unit's total and limit,
+// and the power of the ports picked (the others stay empty); and the marks
+// where a picked port's state changed.
+struct PlotLines {
+    std::vector<PlotPoint> total;
+    std::vector<PlotPoint> limit;
+    std::array<std::vector<PlotPoint>, portCount> ports;
+    std::vector<StatusMark> marks;
+};
 
-using SampleValue = std::function<double(const PowerSample&)>;
-
-// The samples of `history` from index `first` up to `last` (excluded) as a
-// line of at most about 2 × `buckets` points: every sample when they fit,
-// otherwise the lowest and the highest of each run of samples, in time
-// order, so peaks and dips stay visible.
-std::vector<PlotPoint> plot_line(const PowerHistory& history, std::size_t first, std::size_t last, std::size_t buckets,
-                                 const SampleValue& value);
-
-// The samples in [first, last) where the port's state differs from the
-// sample before it.
-std::vector<StatusMark> status_marks(const PowerHistory& history, std::size_t first, std::size_t last, int port);
+// The samples from index `first` up to `last` (excluded); bit p of `picked`
+// picks port p. A line gets every sample when they fit in 2 × `buckets`
+// points; otherwise the samples are cut into `buckets` runs and a line gets
+// the lowest and the highest point of each run, in time order, so peaks and
+// dips stay visible. One pass over the samples serves every line.
+PlotLines plot_lines(const PowerHistory& history, std::size_t first, std::size_t last, std::size_t buckets,
+                     std::uint32_t picked);
 
 }  // namespace talvern
