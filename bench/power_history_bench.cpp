@@ -6,13 +6,14 @@
 //   power_history_bench [ROUNDS]      (runs on the offscreen platform)
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QtCharts/QChartView>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "core/history/power_history.h"
@@ -38,6 +39,17 @@ void set_reading(PowerReading& reading, std::size_t i) {
         total += port.power_mw;
     }
     reading.total_dw = static_cast<std::uint16_t>(total / 100);
+}
+
+// Milliseconds of the steady clock, and of this thread's CPU time (what the
+// work costs whatever else the machine is doing).
+double wall_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values) {
@@ -75,26 +87,26 @@ int main(int argc, char* argv[]) {
     std::printf("Full history: %zu samples, %.1f h at 2 s; window 1000 x 560, 24 ports shown; %d rounds\n\n",
                 history.size(), static_cast<double>(history.size()) * 2 / 3600, rounds);
     std::printf(
-        "| Span | Add + refresh, median | Add + refresh + paint, median / p90 | Paint only (floor), median | "
-        "Ratio |\n| --- | --- | --- | --- | --- |\n");
+        "| Span | Add + refresh, median | Add + refresh + paint, median / p90 | The same in CPU time, median | "
+        "Paint only (floor), median | Ratio |\n| --- | --- | --- | --- | --- | --- |\n");
     const char* names[] = {"10 minutes", "1 hour", "Everything kept"};
     for (int span = 0; span < 3; ++span) {
         window.span_box()->setCurrentIndex(span);
-        std::vector<double> refresh, total, paint;
-        QElapsedTimer clock;
+        std::vector<double> refresh, total, total_cpu, paint;
         for (int r = 0; r < rounds; ++r) {
-            clock.start();
+            const double wall0 = wall_ms(), cpu0 = cpu_ms();
             add_sweep();  // the window refreshes as the history tells it
-            const double refreshed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            refresh.push_back(wall_ms() - wall0);
             const QPixmap painted = window.chart_view()->grab();
-            total.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            refresh.push_back(refreshed);
-            clock.start();
+            total.push_back(wall_ms() - wall0);
+            total_cpu.push_back(cpu_ms() - cpu0);
+            const double wall1 = wall_ms();
             const QPixmap again = window.chart_view()->grab();
-            paint.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            paint.push_back(wall_ms() - wall1);
         }
-        std::printf("| %s | %.2f ms | %.2f / %.2f ms | %.2f ms | %.2f |\n", names[span], median(refresh), median(total),
-                    percentile(total, 0.9), median(paint), median(total) / median(paint));
+        std::printf("| %s | %.2f ms | %.2f / %.2f ms | %.2f ms | %.2f ms | %.2f |\n", names[span], median(refresh),
+                    median(total), percentile(total, 0.9), median(total_cpu), median(paint),
+                    median(total) / median(paint));
     }
     return 0;
 }

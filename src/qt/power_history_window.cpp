@@ -53,6 +53,14 @@ const std::array<MarkStyle, 4> markStyles{{
     {PortState::error, "Error", QColor(90, 0, 90)},
 }};
 
+// Lines a pixel or two wide whatever the scale: the painter draws these
+// without building an outline of every segment.
+QPen line_pen(const QColor& colour, int width, Qt::PenStyle style = Qt::SolidLine) {
+    QPen pen(colour, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 // A scale's top: a little above the highest value, never below `floor`.
 double axis_top(double highest, double floor) { return std::max(floor, std::ceil(highest * 1.1)); }
 
@@ -149,16 +157,16 @@ void PowerHistoryWindow::build_chart() {
     };
     total_ = new QLineSeries;
     total_->setName(QStringLiteral("Total Power"));
-    total_->setPen(QPen(Qt::black, 2.5));
+    total_->setPen(line_pen(Qt::black, 2));
     add(total_, unit_axis_);
     limit_ = new QLineSeries;
     limit_->setName(QStringLiteral("Power Limit"));
-    limit_->setPen(QPen(Qt::red, 1.5, Qt::DashLine));
+    limit_->setPen(line_pen(Qt::red, 1, Qt::DashLine));
     add(limit_, unit_axis_);
     for (int port = 0; port < portCount; ++port) {
         auto* line = new QLineSeries;
         line->setName(QStringLiteral("Port %1").arg(port + 1));
-        line->setPen(QPen(port_colour(port), 1.2));
+        line->setPen(line_pen(port_colour(port), 1));
         add(line, port_axis_);
         port_lines_[static_cast<std::size_t>(port)] = line;
     }
@@ -192,6 +200,11 @@ void PowerHistoryWindow::refresh() {
     const double newest = history_.at(count - 1).time.epoch_seconds;
     const double earliest_end = span > 0 ? std::min(newest, first_time_ + span) : newest;
     const double end = pause_->isChecked() ? std::clamp(paused_end_, first_time_, newest) : newest;
+    // Following live, the time scale moves on in steps of a tenth of the span,
+    // not at every sweep, so most sweeps only add to the lines.
+    const double step = span > 0 ? span / 10.0 : 0;
+    const double axis_end = pause_->isChecked() || step == 0 ? end : std::ceil(end / step) * step;
+    const double axis_start = span > 0 ? axis_end - span : first_time_;
     {
         const QSignalBlocker quiet(look_back_);
         look_back_->setRange(static_cast<int>(std::min(earliest_end, end) - first_time_),
@@ -232,8 +245,9 @@ void PowerHistoryWindow::refresh() {
         marks_[state]->replace(marks[state]);
     }
     time_axis_->setFormat(span > 0 && span <= 3600 ? QStringLiteral("hh:mm:ss") : QStringLiteral("dd.MM. hh:mm"));
-    time_axis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(start * 1000.0)),
-                         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(end, start + 1) * 1000.0)));
+    time_axis_->setRange(
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(axis_start * 1000.0)),
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(axis_end, axis_start + 1) * 1000.0)));
     unit_axis_->setRange(0, axis_top(highest_value(limit, highest_value(total, 0)), 10));
     port_axis_->setRange(0, axis_top(port_top, 1));
 }

@@ -35,7 +35,7 @@ public:
     // The spans offered, in the order of the span box; 0 keeps everything.
     static constexpr std::array<int, 3> spanSeconds{600, 3600, 0};
     // A line holds at most about twice this many points.
-    static constexpr int plotBuckets = 250;
+    static constexpr int plotBuckets = 150;
 
     QComboBox* span_box() const { return span_; }
     QCheckBox* pause_box() const { return pause_; }
