@@ -1,5 +1,5 @@
 // Pictures of the Power History window for the guide: the console polls a
-// simulated hub for an hour in virtual time (a camera whose draw climbs, a
+// simulated hub for an hour in virtual time (a camera whose draw climbs at each restart, a
 // port switched off and on, a device that keeps dropping out), then the
 // window is shown and captured twice: every port over the hour, and two
 // ports over the last ten minutes.
@@ -42,9 +42,9 @@ int main(int argc, char* argv[]) {
     });
     load_main_window(console);
     for (int m = 0; m < 60; ++m) {
-        // Port 1's camera warms up, port 4 is off from minute 20 to 35, and
-        // port 9's device drops out every few minutes.
-        model.attach_device(0, {.pd_class = 3, .draw_mw = static_cast<std::uint16_t>(6000 + 120 * m)});
+        // Port 1's camera draws more after each of its restarts, port 4 is
+        // off from minute 20 to 35, and port 9's device drops out every few minutes.
+        if (m % 15 == 5) model.attach_device(0, {.pd_class = 3, .draw_mw = static_cast<std::uint16_t>(6000 + 80 * m)});
         if (m == 20) model.set_port_enabled(3, false);
         if (m == 35) model.set_port_enabled(3, true);
         if (m % 7 == 3) model.detach_device(8);
@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     }
 
     qt::PowerHistoryWindow window(console.history);
-    window.resize(1100, 620);
+    window.resize(1150, 760);
     window.span_box()->setCurrentIndex(1);
     window.show();
     auto capture = [&](const std::string& name) {

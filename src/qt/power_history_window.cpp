@@ -138,7 +138,7 @@ PowerHistoryWindow::~PowerHistoryWindow() { history_.unsubscribe(subscription_);
 
 void PowerHistoryWindow::build_chart() {
     chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    chart_->legend()->setAlignment(Qt::AlignRight);
     time_axis_ = new QDateTimeAxis;
     time_axis_->setTitleText(QStringLiteral("Time"));
     unit_axis_ = new QValueAxis;
@@ -249,7 +249,9 @@ void PowerHistoryWindow::refresh() {
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(axis_start * 1000.0)),
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(axis_end, axis_start + 1) * 1000.0)));
     unit_axis_->setRange(0, axis_top(highest_value(limit, highest_value(total, 0)), 10));
+    unit_axis_->applyNiceNumbers();
     port_axis_->setRange(0, axis_top(port_top, 1));
+    port_axis_->applyNiceNumbers();
 }
 
 }  // namespace talvern::qt
