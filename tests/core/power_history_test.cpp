@@ -70,6 +70,29 @@ TEST_F(SerialHistoryTest, AnHourOfSweepsIsKeptAndRecordedAsTheWindowShowedIt) {
     EXPECT_TRUE(rig.host.messages().empty());
 }
 
+TEST(PowerHistory, DecodersKeepWhatTheWindowShowsModeNineIncluded) {
+    sim::VirtualPlatform rig;
+    Console console(rig.platform());
+    Bytes reply(27, 0);
+    reply[0] = 5;
+    reply[6] = 0x19, reply[7] = 0x64;  // 6500 mW
+    reply[8] = 0x01, reply[9] = 0xE3;  // 48.3 V
+    reply[12] = 3 << 2;
+    reply[14] = 8;
+    console.state.decode_frame = reply;
+    decode_port_status(console, 2);
+    reply[6] = 0x1B, reply[7] = 0x58;  // 7000 mW
+    reply[14] = 9;                     // no news of the mode: the window keeps "Sample(I)"
+    console.state.decode_frame = reply;
+    decode_port_status(console, 2);
+    const PortReading& port = console.history.current().ports[2];
+    EXPECT_EQ(port.power_mw, 7000);
+    EXPECT_EQ(port.voltage_dv, 483);
+    EXPECT_EQ(port.pd_class, 3);
+    EXPECT_EQ(port.mode, 8);
+    EXPECT_EQ(console.main.PORT_STATUS[2].caption(), port_mode_caption(port.mode));
+}
+
 TEST(PowerHistory, TwoDaysOfSweepsKeepOnlyTheNewestWithinTheBound) {
     PowerHistory history;
     const double start = 1797249600.0;
