@@ -139,6 +139,9 @@ PowerHistoryWindow::~PowerHistoryWindow() { history_.unsubscribe(subscription_);
 void PowerHistoryWindow::build_chart() {
     chart_ = new QChart;
     chart_->legend()->setAlignment(Qt::AlignRight);
+    QFont legend_font = chart_->legend()->font();
+    legend_font.setPointSizeF(legend_font.pointSizeF() * 0.85);  // thirty entries fit beside the plot
+    chart_->legend()->setFont(legend_font);
     time_axis_ = new QDateTimeAxis;
     time_axis_->setTitleText(QStringLiteral("Time"));
     unit_axis_ = new QValueAxis;
