@@ -13,6 +13,7 @@
 #include "core/link/hub_entries.h"
 #include "core/link/link_shortcut.h"
 #include "core/platform/ini_profile.h"
+#include "core/recording/recording.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/netsnmp_scanner.h"
@@ -45,6 +46,12 @@ int main(int argc, char* argv[]) {
                        "dotted IPv4 address (UDP port 161, or [SNMP] Port of IPset.INI)."),
         QStringLiteral("COMn|ADDRESS"));
     parser.addOption(link_option);
+    const QCommandLineOption record_option(
+        QStringLiteral("record"),
+        QStringLiteral("Record every reading to this CSV file from start-up (appended to when its columns match); "
+                       "with --link, for unattended logging."),
+        QStringLiteral("FILE"));
+    parser.addOption(record_option);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
         return 2;
@@ -102,6 +109,14 @@ int main(int argc, char* argv[]) {
     console.on_end = [] { QCoreApplication::quit(); };
     if (link_port) talvern::link_when_dialog_first_shown(console, *link_port);
     if (!link_agent.empty()) talvern::link_agent_when_dialog_first_shown(console, link_agent);
+    if (parser.isSet(record_option)) {
+        const std::string error =
+            talvern::start_recording(console, QFile::encodeName(parser.value(record_option)).toStdString());
+        if (!error.empty()) {
+            std::fprintf(stderr, "talvern-gui: %s\n", error.c_str());
+            return 2;
+        }
+    }
     QTimer::singleShot(0, [&console] { talvern::load_main_window(console); });
     return QApplication::exec();
 }

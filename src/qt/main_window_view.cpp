@@ -12,6 +12,7 @@
 #include "qt/link_status_label.h"
 #include "qt/parametric_tab.h"
 #include "qt/port_tab.h"
+#include "qt/power_history_window.h"
 #include "qt/system_frames.h"
 #include "qt/widget_bindings.h"
 
@@ -28,7 +29,10 @@ MainWindowView::MainWindowView(Console& console) : console_(console) {
     small.setPointSizeF(windowFontPoints);
     setFont(small);
     QMenu* menu = make_menu(form.PortSet, menuBar());
-    for (Button* item : {&form.SetPort, &form.AboutMe, &form.Exit}) make_action(*item, menu);
+    for (Button* item :
+         {&form.SetPort, &form.PowerHistoryMenu, &form.RecordReadings, &form.StopRecording, &form.AboutMe, &form.Exit})
+        make_action(*item, menu);
+    form.PowerHistoryMenu.on_click = [this] { show_power_history(); };
 
     auto* master = new QWidget(this);
     auto* layout = new QHBoxLayout(master);
@@ -41,6 +45,14 @@ MainWindowView::MainWindowView(Console& console) : console_(console) {
     setCentralWidget(master);
     statusBar()->addWidget(make_link_status_label(console, statusBar()), 1);
     bind_form(form, *this);
+}
+
+void MainWindowView::show_power_history() {
+    if (!power_history_) power_history_ = new PowerHistoryWindow(console_.history, this);
+    power_history_->show();
+    power_history_->refresh();
+    power_history_->raise();
+    power_history_->activateWindow();
 }
 
 void MainWindowView::closeEvent(QCloseEvent* event) {

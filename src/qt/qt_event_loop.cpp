@@ -1,6 +1,7 @@
 #include "qt/qt_event_loop.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTime>
 #include <chrono>
@@ -20,6 +21,11 @@ double QtEventLoop::time_of_day() const { return QTime::currentTime().msecsSince
 
 std::string QtEventLoop::clock_text() const {
     return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+}
+
+WallTime QtEventLoop::wall_time() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    return {static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0, now.offsetFromUtc()};
 }
 
 void QtEventLoop::process_events(int max_wait_ms) {

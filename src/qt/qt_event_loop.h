@@ -18,6 +18,7 @@ public:
 
     double time_of_day() const override;
     std::string clock_text() const override;
+    WallTime wall_time() const override;
     // Runs what is pending; when nothing is, sleeps until the next event or
     // until `max_wait_ms` has passed.
     void process_events(int max_wait_ms = 10) override;

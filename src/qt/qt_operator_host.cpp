@@ -81,6 +81,13 @@ std::string QtOperatorHost::open_file(const OpenFileRequest& request) {
     return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
+std::string QtOperatorHost::save_file(const OpenFileRequest& request) {
+    const QString path = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), from_cp1252(request.title), QFile::decodeName(request.initial_folder.c_str()),
+        qt_file_filter(request.filter), nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFile::encodeName(path).toStdString();
+}
+
 void QtOperatorHost::show_modal(Form& form) {
     const auto it = modals_.find(&form);
     if (it == modals_.end() || !it->second.view) {

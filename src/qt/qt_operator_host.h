@@ -23,6 +23,8 @@ public:
 
     MessageAnswer message_box(const std::string& text, const std::string& title, MessageButtons buttons) override;
     std::string open_file(const OpenFileRequest& request) override;
+    // Does not ask to replace an existing file: the caller appends to it.
+    std::string save_file(const OpenFileRequest& request) override;
     // Shows the form's view application-modal and turns a nested event loop
     // until the form is hidden.
     void show_modal(Form& form) override;

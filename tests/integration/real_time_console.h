@@ -29,6 +29,7 @@ public:
         return MessageAnswer::ok;
     }
     std::string open_file(const OpenFileRequest&) override { return ""; }
+    std::string save_file(const OpenFileRequest&) override { return ""; }
     void show_modal(Form& form) override {
         form.show();
         QElapsedTimer clock;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "core/app/startup.h"
 #include "core/link/link_shortcut.h"
@@ -135,7 +136,7 @@ TEST_F(SerialLinkTest, FactoryRestoreReopensTheRealPortAndReloadsTheSettings) {
     }));
 }
 
-TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
+TEST_F(SerialLinkTest, TalvernGuiLinksAtStartSweepsEveryTwoSecondsAndRecordsEachSweep) {
     const std::filesystem::path gui = bin_dir() / "talvern-gui";
     // The program folder is the executable's folder: give it a copy with our IPset.INI.
     std::filesystem::copy_file(gui, folder / "talvern-gui");
@@ -143,7 +144,8 @@ TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
     const std::filesystem::path runtime = folder / "runtime";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    ChildProcess console(folder / "talvern-gui", {"--link", "COM1"},
+    const std::filesystem::path csv = folder / "readings.csv";
+    ChildProcess console(folder / "talvern-gui", {"--link", "COM1", "--record", csv.string()},
                          {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string()});
 
     const std::size_t wanted = 1 + 3 * 49;  // Identify and three sweeps
@@ -164,6 +166,16 @@ TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
         EXPECT_GT(starts[s] - starts[s - 1], 1.9);
         EXPECT_LT(starts[s] - starts[s - 1], 2.3);
     }
+    // A row per finished sweep, each flushed as it is written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::ifstream in(csv);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_EQ(lines[0].rfind("Time (local ISO 8601),Link,Total Power (W),Port 1 Power (mW),", 0), 0U);
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].find(",COM1,"), std::string::npos) << lines[i];
+    // By the last sweep, port 1's device is powered.
+    EXPECT_NE(lines.back().find(",COM1,9.6,6500,48,135,Sample(I),"), std::string::npos) << lines.back();
 }
 
 }  // namespace

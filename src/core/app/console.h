@@ -11,6 +11,7 @@
 #include "core/forms/process_form.h"
 #include "core/forms/select_link_form.h"
 #include "core/forms/waiting.h"
+#include "core/history/power_history.h"
 #include "core/state/link_state.h"
 
 namespace talvern {
@@ -52,6 +53,7 @@ public:
     SelectLinkForm select_link;
     IpAddressForm ip_address;
     DisconnectForm disconnect;
+    PowerHistory history;
     Waiting waiting;
     ProcessForm process_form;
     KeyInDialog key_in_dialog;

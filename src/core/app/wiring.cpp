@@ -11,6 +11,7 @@
 #include "core/panels/panel_wiring.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
+#include "core/recording/recording.h"
 #include "core/serial/scheduler.h"
 #include "core/snmp/snmp_cycle.h"
 
@@ -29,6 +30,7 @@ void wire_handlers(Console& console) {
     wire_select_link(console);
     wire_ip_address(console);
     wire_supervision(console);
+    wire_recording(console);
     wire_auxiliary_windows(console);
     wire_panels(console);
     wire_download(console);

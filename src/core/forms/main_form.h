@@ -131,6 +131,9 @@ public:
     // Menu "System Operation"
     Label PortSet{"PortSet", "System Operation"};
     Button SetPort{"SetPort", "Set Link"};
+    Button PowerHistoryMenu{"PowerHistoryMenu", "Power History"};
+    Button RecordReadings{"RecordReadings", "Record Readings\x85"};  // ends in an ellipsis
+    Button StopRecording{"StopRecording", "Stop Recording"};
     Button AboutMe{"AboutMe", "About"};
     Button Exit{"Exit", "Exit"};
 

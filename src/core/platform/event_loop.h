@@ -5,6 +5,13 @@
 
 namespace talvern {
 
+// A moment of the local clock: seconds since 1970-01-01 UTC, with fractions,
+// and the offset of local time from UTC at that moment.
+struct WallTime {
+    double epoch_seconds = 0;
+    int utc_offset_seconds = 0;
+};
+
 // The clock, the timers and the turning of the event loop. Everything in the
 // console runs on the one thread that owns this loop.
 class EventLoop {
@@ -18,6 +25,9 @@ public:
 
     // Local time of day as "hh:mm:ss".
     virtual std::string clock_text() const = 0;
+
+    // The local date and time.
+    virtual WallTime wall_time() const = 0;
 
     // One turn of the loop: runs what is due. When nothing is due it waits
     // (or, in virtual time, jumps) until the next event, or until

@@ -26,6 +26,8 @@ public:
     virtual MessageAnswer message_box(const std::string& text, const std::string& title, MessageButtons buttons) = 0;
     // The chosen file's path, or "" when the operator cancels.
     virtual std::string open_file(const OpenFileRequest& request) = 0;
+    // A file to write to, new or existing; "" when the operator cancels.
+    virtual std::string save_file(const OpenFileRequest& request) = 0;
     // Shows `form` modally; returns once the form is hidden.
     virtual void show_modal(Form& form) = 0;
 };

@@ -153,6 +153,8 @@ void dispatch_reply(Console& console) {
                 ++state.port_read_index;
                 if (past_last(state.port_read_index)) break;
                 if (state.port_read_index == portCount) {
+                    // Every port's status is read: the sweep's readings are complete.
+                    console.history.add(console.loop.wall_time());
                     state.settings_reload_pending = false;
                     state.port_read_index = 0;
                     state.pending_port_debug_read = true;

@@ -4,6 +4,7 @@
 
 #include "core/app/console.h"
 #include "core/app/event_log.h"
+#include "core/platform/event_loop.h"
 #include "core/snmp/snmp_actions.h"
 #include "core/snmp/snmp_conversions.h"
 #include "core/snmp/snmp_exchange.h"
@@ -161,6 +162,8 @@ void snmp_port_pass(Console& console) {
         serve_snmp_action(console);
         if (state.snmp_batch_active) update_batch_progress(console, state.snmp_port);
     }
+    // Every port is read: the pass's readings are complete.
+    if (!console.ended() && state.link_mode == linkModeSnmp) console.history.add(console.loop.wall_time());
     finish_port_pass(console);
 }
 

@@ -107,6 +107,9 @@ struct LinkState {
     static constexpr int scanRangeCount = 20;
     std::array<std::string, 5 * scanRangeCount> scan_ranges{};
     std::string ipset_path;
+
+    // The file readings are recorded to; "" while none is
+    std::string recording_path;
 };
 
 }  // namespace talvern

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace talvern {
 
 class Console;
@@ -13,5 +16,9 @@ void decode_system_status(Console& console);
 // port_settings_loaded was cleared.
 void decode_port_status(Console& console, int port);
 void decode_port_debug(Console& console, int port);
+
+// The status caption a port mode shows; "" for mode 9, which keeps the one
+// shown before.
+std::string port_mode_caption(std::uint8_t mode);
 
 }  // namespace talvern

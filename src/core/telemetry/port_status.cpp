@@ -33,10 +33,12 @@ constexpr ModeDisplay modeError{"Error decoding mode", "ERROR", colourRed};
 constexpr std::array<const char*, 8> classCaptions{"0: 15.4W", "1: 4W",    "2: 7W", "3: 15.4W",
                                                    "4: 15.4W", "5: 15.4W", "Error", "Error"};
 
+bool known_mode(std::uint8_t mode) { return mode < modeDisplays.size() && modeDisplays[mode].caption != nullptr; }
+
 // Mode 9 leaves the status display as it was.
 void show_mode(MainForm& form, std::size_t p, std::uint8_t mode) {
     if (mode == 9) return;
-    const bool known = mode < modeDisplays.size() && modeDisplays[mode].caption != nullptr;
+    const bool known = known_mode(mode);
     const ModeDisplay& display = known ? modeDisplays[mode] : modeError;
     Label& status = form.PORT_STATUS[p];
     status.set_fore_colour(known ? colourGreen : colourRed);
@@ -45,7 +47,21 @@ void show_mode(MainForm& form, std::size_t p, std::uint8_t mode) {
     form.Shape1[p].set_colour(display.lamp);
 }
 
+// What the history keeps of the port: the values as shown.
+void keep_reading(PortReading& reading, const Bytes& reply) {
+    reading.power_mw = word_at(reply, 6);
+    reading.voltage_dv = word_at(reply, 8);
+    reading.current_ma = word_at(reply, 10);
+    reading.pd_class = static_cast<std::uint8_t>((reply[12] & 0x1CU) / 4);
+    if (reply[14] != 9) reading.mode = reply[14];
+}
+
 }  // namespace
+
+std::string port_mode_caption(std::uint8_t mode) {
+    if (mode == 9) return "";
+    return known_mode(mode) ? modeDisplays[mode].caption : modeError.caption;
+}
 
 void decode_port_status(Console& console, int port) {
     if (!reply_usable(console, portStatusFields, port)) return;
@@ -57,6 +73,7 @@ void decode_port_status(Console& console, int port) {
     form.PORT_POWER[p].set_caption(std::to_string(word_at(reply, 6)));
     form.PORT_CLASS_2[p].set_caption(classCaptions[(reply[12] & 0x1CU) / 4]);
     show_mode(form, p, reply[14]);
+    keep_reading(console.history.current().ports[p], reply);
     console.state.port_enable_state[p] = (reply[3] & 1) + 1;
     load_port_settings(console, p, reply);
 }

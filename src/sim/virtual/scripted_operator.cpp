@@ -32,6 +32,8 @@ std::string ScriptedOperator::open_file(const OpenFileRequest& request) {
     return path;
 }
 
+std::string ScriptedOperator::save_file(const OpenFileRequest& request) { return open_file(request); }
+
 void ScriptedOperator::show_modal(Form& form) {
     modal_forms_.push_back(form.name());
     form.show();

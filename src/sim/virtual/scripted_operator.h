@@ -38,6 +38,8 @@ public:
 
     MessageAnswer message_box(const std::string& text, const std::string& title, MessageButtons buttons) override;
     std::string open_file(const OpenFileRequest& request) override;
+    // Takes the next queued file, as open_file does.
+    std::string save_file(const OpenFileRequest& request) override;
     // Runs the form's queued actions while events run; throws when the form
     // is still shown after its script and a minute of virtual time.
     void show_modal(Form& form) override;

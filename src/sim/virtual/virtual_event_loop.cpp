@@ -1,5 +1,6 @@
 #include "sim/virtual/virtual_event_loop.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,13 @@ std::string VirtualEventLoop::clock_text() const {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
+}
+
+WallTime VirtualEventLoop::wall_time() const {
+    using namespace std::chrono;
+    constexpr double localMidnight =
+        static_cast<double>(duration_cast<seconds>(sys_days{year{2026} / December / 14}.time_since_epoch()).count());
+    return {localMidnight - utc_offset_ + start_of_day_ + static_cast<double>(now_) / 1e6, utc_offset_};
 }
 
 void VirtualEventLoop::post(Micros delay, std::function<void()> action) {

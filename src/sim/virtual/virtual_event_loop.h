@@ -20,6 +20,9 @@ public:
 
     double time_of_day() const override;
     std::string clock_text() const override;
+    // Virtual time zero is `start_of_day` on 2026-12-14, local time.
+    WallTime wall_time() const override;
+    void set_utc_offset(int seconds) { utc_offset_ = seconds; }
     void process_events(int max_wait_ms = 10) override;
     TimerId start_timer(int interval_ms, std::function<void()> tick) override;
     void stop_timer(TimerId id) override;
@@ -44,6 +47,7 @@ private:
     bool run_due();
 
     double start_of_day_;
+    int utc_offset_ = 0;
     Micros now_ = 0;
     std::uint64_t sequence_ = 0;
     std::multimap<std::pair<Micros, std::uint64_t>, Event> queue_;
