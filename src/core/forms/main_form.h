@@ -34,7 +34,7 @@ public:
     ControlArray<TextBox> Port_Description{"Port_Description", portCount};
     ControlArray<Button> Command1{"Command1", portCount, std::string("Edit")};
     ControlArray<Lamp> Shape1{"Shape1", portCount, colourYellow};
-    ControlArray<CheckBox> DETECT_LEGACY_1{"DETECT_LEGACY_1", portCount, std::string()};
+    ControlArray<CheckBox> DETECT_LEGACY_1{"DETECT_LEGACY_1", portCount, std::string("Check1")};
     ControlArray<Label> PORT_STATUS{"PORT_STATUS", portCount, std::string("(status)")};
     Button TX_PRT_CTRL{"TX_PRT_CTRL", "Send Port Control"};
     Frame Frame8{"Frame8", "LED key (Port status)"};
