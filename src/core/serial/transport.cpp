@@ -131,7 +131,7 @@ void dispatch_reply(Console& console) {
             decode_port_status(console, state.port_read_index);
             if (!state.single_shot_command) {
                 ++state.port_read_index;
-                if (sweep_done(state.port_read_index)) {
+                if (state.port_read_index >= portCount) {
                     state.settings_reload_pending = false;
                     state.port_read_index = 0;
                     state.pending_port_debug_read = true;
@@ -143,9 +143,10 @@ void dispatch_reply(Console& console) {
         case 8:
             if (!decode_reply(console, debugReplyLength)) break;
             decode_port_debug(console, state.port_read_index);
-            if (!state.single_shot_command) {
+            // A late or repeated reply after the last port asks for nothing more.
+            if (!state.single_shot_command && state.port_read_index < portCount) {
                 ++state.port_read_index;
-                if (!sweep_done(state.port_read_index)) state.pending_port_debug_read = true;
+                if (state.port_read_index < portCount) state.pending_port_debug_read = true;
             }
             break;
         case 2:
