@@ -56,7 +56,8 @@ void ModelComboBox::showPopup() {
 bool ModelComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress && model_.on_key_press) {
         const std::string key = to_cp1252(static_cast<QKeyEvent*>(event)->text());
-        if (!key.empty()) model_.on_key_press(static_cast<unsigned char>(key.front()));
+        // The model's key filter may drop the key.
+        if (!key.empty() && !model_.key_press(static_cast<unsigned char>(key.front()))) return true;
     }
     return QComboBox::eventFilter(watched, event);
 }

@@ -7,14 +7,15 @@
 
 namespace talvern {
 
-Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop) {
+Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop), waiting(p.loop) {
     wire_handlers(*this);
 }
 
 void Console::end_program() {
     if (ended_) return;
     ended_ = true;
-    for (Timer* timer : {&main.Timer1, &main.Timer2, &main.LinkTimer, &main.SnmpTimer, &main.download_timer})
+    for (Timer* timer :
+         {&main.Timer1, &main.Timer2, &main.LinkTimer, &main.SnmpTimer, &main.download_timer, &waiting.WaitingTimer})
         timer->set_enabled(false);
     if (serial.port_open()) serial.close();
     select_link.hide();

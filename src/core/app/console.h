@@ -3,8 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "core/forms/about_dialog.h"
+#include "core/forms/description_dialogs.h"
 #include "core/forms/main_form.h"
+#include "core/forms/process_form.h"
 #include "core/forms/select_link_form.h"
+#include "core/forms/waiting.h"
 #include "core/state/link_state.h"
 
 namespace talvern {
@@ -43,6 +47,11 @@ public:
     LinkState state;
     MainForm main;
     SelectLinkForm select_link;
+    Waiting waiting;
+    ProcessForm process_form;
+    KeyInDialog key_in_dialog;
+    PortDialog port_dialog;
+    AboutDialog about_dialog;
 
     // The program ends: the console stops all work; the host quits.
     void end_program();

@@ -3,7 +3,9 @@
 #include "core/app/console.h"
 #include "core/app/event_log.h"
 #include "core/app/startup.h"
+#include "core/auxiliary/auxiliary_wiring.h"
 #include "core/link/select_link.h"
+#include "core/panels/panel_wiring.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 
@@ -18,6 +20,8 @@ void wire_handlers(Console& console) {
     form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
     console.serial.set_on_comm([c] { on_comm_event(*c); });
     wire_select_link(console);
+    wire_auxiliary_windows(console);
+    wire_panels(console);
 }
 
 }  // namespace talvern

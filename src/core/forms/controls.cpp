@@ -117,6 +117,7 @@ void Lamp::set_colour(Colour c) {
 }
 
 void ProgressBar::set_range(int min, int max) {
+    if (min_ == min && max_ == max) return;
     min_ = min;
     max_ = max;
     changed();
@@ -177,6 +178,12 @@ void Form::show() {
     if (visible_) return;
     visible_ = true;
     changed();
+}
+
+void Form::close() {
+    if (!close_box_ || !visible_) return;
+    if (on_close) on_close();
+    hide();
 }
 
 void Form::hide() {

@@ -131,7 +131,10 @@ public:
     int generation() const { return generation_; }
     std::function<void()> on_click;
     std::function<void()> on_dropdown;
-    std::function<void(int key)> on_key_press;
+    // The key filter: returns false to drop the key.
+    std::function<bool(int key)> on_key_press;
+    // An operator's key in the edit part: true when the key is kept.
+    bool key_press(int key) { return !on_key_press || on_key_press(key); }
     // An operator's choice of an item: selects it and runs the click handler.
     void choose(int i);
 
@@ -215,12 +218,21 @@ public:
     void hide();
     void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
 
+    // A window without a close box can only be closed by its own buttons.
+    bool has_close_box() const { return close_box_; }
+    void set_close_box(bool b) { close_box_ = b; }
+    // The operator's close box: runs on_close, then hides the window. Ignored
+    // when the window has no close box.
+    void close();
+    std::function<void()> on_close;
+
 private:
     void changed() const;
 
     std::string name_;
     std::string caption_;
     bool visible_ = false;
+    bool close_box_ = true;
     std::vector<std::function<void()>> listeners_;
 };
 

@@ -68,6 +68,14 @@ struct LinkState {
     int snmp_action_code = 0;
     bool snmp_batch_active = false;
     int snmp_pass = 0;
+    int description_port = 0;           // the port whose description action 5 writes
+    std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
+
+    // Description dialogs (KeyInDialog, PortDialog) and their callers
+    bool dialog_edit_armed = false;  // the button reads "Save"
+    bool dialog_saved = false;       // PortDialog accepted its text
+    bool dialog_cancelled = false;   // closed with the close box
+    int dialog_port_index = 0;       // PortDialog: the port being edited
 
     // Firmware download and countdown
     bool download_mode = false;

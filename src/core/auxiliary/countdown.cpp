@@ -1,0 +1,48 @@
+#include "core/auxiliary/countdown.h"
+
+#include "core/app/console.h"
+#include "core/platform/operator_host.h"
+
+namespace talvern {
+
+namespace {
+
+std::string seconds_text(int seconds) { return std::to_string(seconds) + " Sec."; }
+
+}  // namespace
+
+void show_countdown(Console& console, const std::string& caption, int seconds, CountdownShow how) {
+    Waiting& window = console.waiting;
+    window.Label1.set_caption(caption);
+    console.state.wait_countdown = seconds + 1;
+    window.Text1.set_text(seconds_text(seconds));
+    if (window.visible()) return;  // already counting: it goes on from the new count
+    on_waiting_load(console);
+    if (how == CountdownShow::modal)
+        console.platform.host.show_modal(window);
+    else
+        window.show();
+}
+
+void on_waiting_load(Console& console) {
+    if (console.state.connection_type == 1) {
+        console.main.LinkTimer.set_enabled(false);
+        console.state.link_watch_paused = true;
+    }
+    console.waiting.WaitingTimer.set_enabled(true);
+}
+
+void on_waiting_tick(Console& console) {
+    LinkState& state = console.state;
+    Waiting& window = console.waiting;
+    --state.wait_countdown;
+    window.Text1.set_text(seconds_text(state.wait_countdown));
+    if (state.wait_countdown > 0) return;
+    // The SNMP cycle starts again with its system pass.
+    if (state.snmp_action_code <= 3) state.snmp_pass = 0;
+    if (state.connection_type == 1) state.link_watch_paused = false;
+    window.WaitingTimer.set_enabled(false);
+    window.hide();
+}
+
+}  // namespace talvern

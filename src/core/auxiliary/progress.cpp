@@ -1,0 +1,23 @@
+#include "core/auxiliary/progress.h"
+
+#include "core/app/console.h"
+
+namespace talvern {
+
+void show_progress(Console& console, int value) {
+    ProcessForm& window = console.process_form;
+    window.ProgressBar1.set_range(0, ProcessForm::progressMax);
+    window.ProgressBar1.set_value(value);
+    window.show();
+}
+
+void set_progress(Console& console, int value) { console.process_form.ProgressBar1.set_value(value); }
+
+void hide_progress(Console& console) { console.process_form.hide(); }
+
+void on_progress_cancel(Console& console) {
+    console.state.snmp_batch_active = false;
+    console.process_form.hide();
+}
+
+}  // namespace talvern

@@ -1,0 +1,110 @@
+#include "core/panels/description_edit.h"
+
+#include "core/app/console.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/operator_host.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr double busyWaitLimitSeconds = 3.5;
+
+// Arms a dialog's button and text box for typing.
+void arm(LinkState& state, Button& button, TextBox& text) {
+    text.set_enabled(true);
+    text.set_text("");
+    button.set_caption("Save");
+    state.dialog_edit_armed = true;
+}
+
+std::string at_most_ten(const std::string& text) { return text.substr(0, std::min(text.size(), descriptionLength)); }
+
+// Unloading a dialog: the next use fills it afresh.
+template <class Dialog>
+void unload(Dialog& dialog) {
+    dialog.Text1.set_text("");
+    dialog.Text1.set_enabled(true);
+    dialog.Command1.set_caption("Save");
+}
+
+}  // namespace
+
+void on_key_in_button(Console& console) {
+    LinkState& state = console.state;
+    KeyInDialog& dialog = console.key_in_dialog;
+    if (!state.dialog_edit_armed) return arm(state, dialog.Command1, dialog.Text1);
+    state.dialog_edit_armed = false;
+    state.dialog_cancelled = false;
+    dialog.Text1.set_text(at_most_ten(dialog.Text1.text()));
+    dialog.hide();
+}
+
+void on_key_in_close(Console& console) {
+    console.state.dialog_cancelled = true;
+    unload(console.key_in_dialog);
+}
+
+void on_port_dialog_button(Console& console) {
+    LinkState& state = console.state;
+    PortDialog& dialog = console.port_dialog;
+    if (!state.dialog_edit_armed) return arm(state, dialog.Command1, dialog.Text1);
+    state.dialog_edit_armed = false;
+    state.dialog_saved = true;
+    state.dialog_cancelled = false;
+    std::string text = at_most_ten(dialog.Text1.text());
+    text.resize(descriptionLength, ' ');
+    dialog.Text1.set_text(text);
+    MainForm& form = console.main;
+    if (dialog.Frame1.caption() == PortDialog::portPrompt)
+        form.Port_Description[static_cast<std::size_t>(state.dialog_port_index)].set_text(text);
+    else
+        form.System_Name.set_text(text);
+    dialog.hide();
+}
+
+void on_port_dialog_close(Console& console) {
+    if (!console.state.dialog_saved) console.state.dialog_cancelled = true;
+    unload(console.port_dialog);
+}
+
+void edit_with_key_in_dialog(Console& console, const std::string& caption, const std::string& text) {
+    KeyInDialog& dialog = console.key_in_dialog;
+    dialog.Command1.set_caption("Edit");
+    console.state.dialog_edit_armed = false;
+    dialog.Text1.set_enabled(false);
+    dialog.set_caption(caption);
+    dialog.Text1.set_text(text);
+    console.platform.host.show_modal(dialog);
+}
+
+void edit_with_port_dialog(Console& console, const std::string& prompt, const std::string& text, int port) {
+    LinkState& state = console.state;
+    PortDialog& dialog = console.port_dialog;
+    dialog.Command1.set_caption("Edit");
+    state.dialog_edit_armed = false;
+    state.dialog_saved = false;
+    dialog.Text1.set_enabled(false);
+    dialog.Frame1.set_caption(prompt);
+    dialog.Text1.set_text(text);
+    state.dialog_port_index = port;
+    console.platform.host.show_modal(dialog);
+}
+
+void pause_link_watch(Console& console) {
+    console.main.LinkTimer.set_enabled(false);
+    console.state.link_watch_paused = true;
+}
+
+void wait_while_busy(Console& console) {
+    EventLoop& loop = console.loop;
+    const double start = loop.time_of_day();
+    const double end = start + busyWaitLimitSeconds;
+    while (console.state.request_busy) {
+        const double now = loop.time_of_day();
+        if (now < start || now >= end) return;
+        loop.process_events(static_cast<int>((end - now) * 1000.0) + 1);
+    }
+}
+
+}  // namespace talvern

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace talvern {
+
+class Console;
+
+// The description dialogs' own behaviour.
+void on_key_in_button(Console& console);  // KeyInDialog "Edit"/"Save"
+void on_key_in_close(Console& console);   // KeyInDialog's close box
+void on_port_dialog_button(Console& console);
+void on_port_dialog_close(Console& console);
+
+// Prepares KeyInDialog with `caption` and `text` and shows it modally.
+void edit_with_key_in_dialog(Console& console, const std::string& caption, const std::string& text);
+// Prepares PortDialog with the frame caption `prompt`, `text` and the port
+// it edits, and shows it modally.
+void edit_with_port_dialog(Console& console, const std::string& prompt, const std::string& text, int port);
+
+// Pauses link supervision: received chunks no longer re-arm LinkTimer.
+void pause_link_watch(Console& console);
+// Waits, letting events run, until no request is outstanding; a hub that
+// never answers holds the wait at most one supervision interval.
+void wait_while_busy(Console& console);
+
+}  // namespace talvern

@@ -1,0 +1,204 @@
+#include "core/panels/system_panel.h"
+
+#include <charconv>
+
+#include "core/app/console.h"
+#include "core/auxiliary/command_lock.h"
+#include "core/auxiliary/countdown.h"
+#include "core/auxiliary/progress.h"
+#include "core/auxiliary/reset_gui.h"
+#include "core/panels/description_edit.h"
+#include "core/serial/frames.h"
+#include "core/serial/scheduler.h"
+
+namespace talvern {
+
+namespace {
+
+bool serial_link(const Console& console) { return console.state.connection_type != 1; }
+
+void queue_snmp_action(Console& console, int code) {
+    console.state.snmp_action_code = code;
+    console.state.snmp_action_pending = true;
+}
+
+// Shows the progress window through its steps: a value, then a wait, and so on.
+void run_progress(Console& console, std::initializer_list<std::pair<int, float>> steps) {
+    lock_controls(console);
+    bool first = true;
+    for (const auto& [value, wait] : steps) {
+        if (first)
+            show_progress(console, value);
+        else
+            set_progress(console, value);
+        first = false;
+        if (wait > 0) wait_seconds(console, wait);
+    }
+    hide_progress(console);
+    unlock_controls(console);
+}
+
+// Sends what is pending on a freshly reopened port: the first request, then,
+// half a second later, whatever its reply left pending. Nothing goes out on
+// a port that would not open.
+void send_after_reopen(Console& console) {
+    if (!reopen_serial_port(console)) return;
+    send_pending_requests(console);
+    wait_seconds(console, 0.5F);
+    send_pending_requests(console);
+}
+
+// The port count the operator typed; the last one stays when the box is
+// empty or holds no number.
+void take_port_count(Console& console) {
+    const std::string& text = console.main.SYS_PORT_CNT.text();
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        console.message("\"Ports In System\" is empty, so the unit keeps " +
+                        std::to_string(console.state.system_port_count) + " ports.");
+        return;
+    }
+    console.state.system_port_count = count;
+}
+
+void unset_all_ports_and_legacy(Console& console) {
+    console.main.sel_24_ports_enable.set_value(vbUnchecked);
+    console.main.Detect_Legacy.set_value(vbUnchecked);
+    console.main.SYSTEM_STATUS.set_caption("No Connection");
+}
+
+void system_reset_serial(Console& console) {
+    LinkState& state = console.state;
+    pause_link_watch(console);
+    take_port_count(console);
+    state.system_reset_requested = true;
+    build_system_write(console);
+    state.settings_reload_pending = state.pending_system_read = state.single_shot_command = true;
+    unset_all_ports_and_legacy(console);
+    send_after_reopen(console);
+    run_progress(console, {{5, 2.0F}, {10, 4.0F}, {18, 4.0F}, {24, 0.0F}});
+    reset_gui(console);
+}
+
+void restore_defaults_serial(Console& console) {
+    LinkState& state = console.state;
+    pause_link_watch(console);
+    state.flash_write_save = false;
+    build_flash_write(console);
+    state.single_shot_command = state.settings_reload_pending = state.pending_system_read = true;
+    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
+    console.main.SYSTEM_STATUS.set_caption("Reset GUI");
+    wait_seconds(console, 10.0F);
+    send_after_reopen(console);
+    state.link_watch_paused = false;
+}
+
+void flash_save_serial(Console& console) {
+    LinkState& state = console.state;
+    pause_link_watch(console);
+    wait_seconds(console, 1.0F);
+    state.flash_write_save = true;
+    build_flash_write(console);
+    state.single_shot_command = true;
+    run_progress(console, {{5, 2.0F}, {10, 3.0F}, {18, 3.0F}, {24, 0.0F}});
+    state.link_watch_paused = false;
+}
+
+void edit_name_serial(Console& console) {
+    LinkState& state = console.state;
+    MainForm& form = console.main;
+    pause_link_watch(console);
+    edit_with_key_in_dialog(console, "Please Enter System Name/ID.", form.System_Name.text());
+    const std::string& text = console.key_in_dialog.Text1.text();
+    if (form.System_Name.text() == text || state.dialog_cancelled) {
+        state.link_watch_paused = false;
+        return;
+    }
+    form.System_Name.set_text(text);
+    wait_while_busy(console);
+    state.pending_system_read = true;
+    state.settings_reload_pending = false;
+    send_pending_requests(console);
+    // Normally left pending behind the System Read.
+    build_system_write(console);
+    state.single_shot_command = true;
+    wait_seconds(console, 2.0F);
+    state.link_watch_paused = false;
+}
+
+void edit_name_snmp(Console& console) {
+    LinkState& state = console.state;
+    edit_with_port_dialog(console, PortDialog::systemPrompt, console.main.System_Name.text(), 0);
+    if (state.dialog_cancelled) return;
+    console.main.System_Name.set_text(console.port_dialog.Text1.text());
+    queue_snmp_action(console, 4);
+}
+
+}  // namespace
+
+void on_update_system_click(Console& console) {
+    LinkState& state = console.state;
+    if (!serial_link(console)) {
+        show_countdown(console, "Please Wait 10 sec.", 10, CountdownShow::modeless);
+        return;
+    }
+    pause_link_watch(console);
+    state.pending_system_read = true;
+    state.settings_reload_pending = false;
+    send_pending_requests(console);
+    state.link_watch_paused = false;
+}
+
+void on_auto_refresh_click(Console& console) {
+    MainForm& form = console.main;
+    const bool serial = console.state.connection_type == 0;
+    if (form.Interval_Update.checked()) {
+        if (serial) form.Timer1.set_enabled(true);
+        return;
+    }
+    if (serial) form.Timer1.set_enabled(false);
+    console.state.request_busy = false;
+}
+
+void on_system_reset_click(Console& console) {
+    if (serial_link(console)) return system_reset_serial(console);
+    unset_all_ports_and_legacy(console);
+    queue_snmp_action(console, 1);
+}
+
+void on_restore_defaults_click(Console& console) {
+    if (serial_link(console)) return restore_defaults_serial(console);
+    queue_snmp_action(console, 2);
+}
+
+void on_flash_save_click(Console& console) {
+    if (serial_link(console)) return flash_save_serial(console);
+    queue_snmp_action(console, 3);
+}
+
+void on_system_name_edit_click(Console& console) {
+    if (serial_link(console))
+        edit_name_serial(console);
+    else
+        edit_name_snmp(console);
+}
+
+bool port_count_key_allowed(int key) { return (key >= '0' && key <= '9') || key == 8 || key == 127; }
+
+void on_power_management_off_click(Console& console) {
+    MainForm& form = console.main;
+    const bool off = form.POWER_MANAGEMENT_OFF.checked();
+    form.PORT_KNOCKOFF_ENABLE.set_enabled(!off);
+    form.PORT_KNOCKOFF_ENABLE.set_value(off ? vbUnchecked : vbChecked);
+    for (TextBox* limit :
+         {&form.POWER_LIMIT_WITH_BOTH_SUPPLIES, &form.POWER_LIMIT_WITH_SUPPLY_1, &form.POWER_LIMIT_WITH_SUPPLY_2})
+        limit->set_enabled(!off);
+    for (std::size_t p = 0; p < portCount; ++p) {
+        form.BYPASS_CLASSIFICATION[p].set_enabled(off);
+        form.BYPASS_POWERUP[p].set_enabled(off);
+        form.PORT_PWR_LMT[p].set_enabled(!off);
+    }
+}
+
+}  // namespace talvern
