@@ -125,6 +125,23 @@ TEST_F(SystemPanelTest, RestoreDefaultsShowsResetGuiForTenSecondsThenReloads) {
     EXPECT_TRUE(form.TX_SYS_CTRL.enabled());  // the wait locks nothing
 }
 
+TEST_F(SystemPanelTest, RestoreDefaultsOnAPortThatWillNotReopenLeavesTheLinkIdle) {
+    linked.link();
+    linked.rig.serial.refuse_open(1, portOpenFailed, "Device busy");
+    form.Restore_Default_Button.click();
+    ASSERT_EQ(linked.rig.host.messages().size(), 1U);
+    EXPECT_NE(linked.rig.host.messages()[0].text.find("Device busy"), std::string::npos);
+    EXPECT_EQ(linked.frames().at(0), (Bytes{0x09, 0x54, 0x00, 0x5D}));  // polls may follow in the 10 s
+
+    const int log_lines = form.DebugLog.list_count();
+    linked.rig.loop.run_for(5 * second);
+    EXPECT_EQ(form.DebugLog.list_count(), log_lines);  // no request logged that never went out
+    EXPECT_TRUE(linked.frames().empty());
+    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.pending_system_read);
+    EXPECT_FALSE(form.Timer1.enabled());
+}
+
 TEST_F(SystemPanelTest, FlashSaveSendsTheSaveFrameUnderProgress) {
     linked.link();
     linked.hub.model().set_port_description(2, "Saved");

@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 
 #include "core/app/console.h"
 #include "core/app/startup.h"
@@ -26,6 +26,19 @@ namespace talvern::qt {
 namespace {
 
 constexpr sim::VirtualEventLoop::Micros second = 1'000'000;
+
+// Presses and releases a key on `widget` as the keyboard does.
+void press(QWidget* widget, int key, const QString& text = QString()) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// Types `text` into `widget`, one key per character.
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) press(widget, c.toUpper().unicode(), QString(c));
+}
 
 class CommandDialogsViewTest : public ::testing::Test {
 protected:
@@ -78,7 +91,7 @@ TEST_F(CommandDialogsViewTest, ClicksOnTheRealWidgetsReachTheModelAndTheHub) {
         EXPECT_EQ(button->text(), QStringLiteral("Save"));
         EXPECT_TRUE(text->isEnabled());
         EXPECT_TRUE(text->text().isEmpty());
-        QTest::keyClicks(text, QStringLiteral("Lab bench 42"));  // the box takes ten
+        type(text, QStringLiteral("Lab bench 42"));  // the box takes ten
         EXPECT_EQ(console.key_in_dialog.Text1.text(), "Lab bench ");
         button->click();
     });
@@ -98,7 +111,7 @@ TEST_F(CommandDialogsViewTest, DescriptionDialogsCloseBoxCancelsAndUnloads) {
         console.state.dialog_cancelled = console.state.dialog_saved = console.state.dialog_edit_armed = false;
         form.show();
         in<QPushButton>(*dialog, "Command1")->click();
-        QTest::keyClicks(in<QLineEdit>(*dialog, "Text1"), QStringLiteral("abc"));
+        type(in<QLineEdit>(*dialog, "Text1"), QStringLiteral("abc"));
         dialog->close();
         EXPECT_FALSE(form.visible());
         EXPECT_FALSE(dialog->isVisible());
@@ -119,7 +132,7 @@ TEST_F(CommandDialogsViewTest, CountdownAndProgressHaveNoCloseBoxAndFollowTheirF
     show_countdown(console, "Please Wait 10 sec.", 10, CountdownShow::modeless);
     EXPECT_TRUE(waiting.isVisible());
     waiting.close();
-    QTest::keyClick(&waiting, Qt::Key_Escape);
+    press(&waiting, Qt::Key_Escape);
     EXPECT_TRUE(waiting.isVisible());
     EXPECT_EQ(in<QLabel>(waiting, "Label1")->text(), QStringLiteral("Please Wait 10 sec."));
     auto* seconds = in<QLineEdit>(waiting, "Text1");
@@ -158,7 +171,7 @@ TEST_F(CommandDialogsViewTest, PortCountBoxDropsLetters) {
     auto* count = in<QComboBox>(view, "SYS_PORT_CNT");
     count->lineEdit()->clear();
     console.main.SYS_PORT_CNT.set_text("");
-    QTest::keyClicks(count->lineEdit(), QStringLiteral("1x6-"));
+    type(count->lineEdit(), QStringLiteral("1x6-"));
     EXPECT_EQ(count->currentText(), QStringLiteral("16"));
     EXPECT_EQ(console.main.SYS_PORT_CNT.text(), "16");
 }
