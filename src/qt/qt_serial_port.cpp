@@ -14,6 +14,9 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
 
 namespace talvern::qt {
 
@@ -141,6 +144,7 @@ OpenResult QtSerialPort::open() {
     receive_signalled_ = false;
     overruns_ = -1;
     overrun_since_last_check();
+    wake_at_threshold();
     return {};
 }
 
@@ -154,6 +158,25 @@ void QtSerialPort::set_rthreshold(int bytes) {
     rthreshold_ = bytes;
     receive_signalled_ = false;
     on_ready_read();
+}
+
+// The paced line brings a reply a byte at a time; waking the loop for each
+// byte costs far more than the reply's handling. With VTIME 0, the terminal
+// driver reports the port readable only once VMIN bytes wait, so the loop
+// wakes once per reply. Reads stay non-blocking and take what is there.
+void QtSerialPort::wake_at_threshold() {
+#ifdef Q_OS_UNIX
+    if (!port_.isOpen()) return;
+    const int fd = static_cast<int>(port_.handle());
+    termios line{};
+    if (::tcgetattr(fd, &line) != 0) return;
+    const auto missing = static_cast<int>(rthreshold_ - port_.bytesAvailable());
+    const auto wanted = static_cast<cc_t>(std::clamp(missing, 1, 255));
+    if (line.c_cc[VMIN] == wanted && line.c_cc[VTIME] == 0) return;
+    line.c_cc[VMIN] = wanted;
+    line.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &line);
+#endif
 }
 
 bool QtSerialPort::discard_input() {
@@ -188,7 +211,11 @@ Bytes QtSerialPort::input() {
 void QtSerialPort::on_ready_read() {
     if (!port_.isOpen()) return;
     if (overrun_since_last_check()) raise_later(comEventOverrun);
-    if (receive_signalled_ || rthreshold_ <= 0 || port_.bytesAvailable() < rthreshold_) return;
+    if (receive_signalled_ || rthreshold_ <= 0) return;
+    if (port_.bytesAvailable() < rthreshold_) {
+        wake_at_threshold();
+        return;
+    }
     receive_signalled_ = true;
     raise_later(comEvReceive);
 }

@@ -94,5 +94,24 @@ TEST_F(ReceiveTest, UnknownCodesKeepASingleShotCommand) {
     }
 }
 
+// A read reply that comes after its sweep has ended (late, or repeated by a
+// noisy line) asks for no port past the last one, however often it comes.
+TEST_F(ReceiveTest, ReadRepliesAfterTheSweepAskForNoPortPastTheLast) {
+    Bytes port_reply(27, 0);
+    port_reply.front() = port_reply.back() = 0x05;
+    Bytes debug_reply(16, 0);
+    debug_reply.front() = debug_reply.back() = 0x08;
+    state.pending_port_read = false;
+    state.port_read_index = portCount;
+    for (const Bytes& reply : {debug_reply, port_reply}) {
+        for (int i = 0; i < 300; ++i) {
+            state.request_busy = true;
+            receive(reply);
+            const Bytes written = rig.serial.take_written();
+            for (std::size_t at = 0; at + 1 < written.size(); at += 4) ASSERT_LT(written[at + 1], portCount) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvern

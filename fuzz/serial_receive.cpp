@@ -1,0 +1,91 @@
+// Chunks of any bytes, cut anywhere and spaced by any time, reach the
+// console's serial receive handler in every link mode and with every
+// combination of the flags it reads. Whatever arrives, the console writes
+// only whole, well-formed requests, and never asks for a port index the hub
+// does not have.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "check.h"
+#include "core/app/console.h"
+#include "core/serial/transport.h"
+#include "sim/serial/request_decoder.h"
+#include "sim/virtual/virtual_platform.h"
+
+namespace {
+
+using namespace talvern;
+
+void set_flags(FuzzedDataProvider& in, LinkState& state) {
+    state.link_mode = in.PickValueInArray({0, linkModeSerial, linkModeSnmp});
+    state.telemetry_prompt_active = in.ConsumeBool();
+    state.download_mode = in.ConsumeBool();
+    state.link_watch_paused = in.ConsumeBool();
+}
+
+void append_checksum(Bytes& frame) {
+    unsigned sum = 0;
+    for (const std::uint8_t byte : frame) sum += byte;
+    frame.push_back(static_cast<std::uint8_t>(sum >> 8 & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+}
+
+void check_written(sim::VirtualSerialPort& port) {
+    sim::RequestDecoder decoder;
+    for (const sim::Request& request : decoder.feed(port.take_written())) {
+        if (request.kind == sim::RequestKind::portRead || request.kind == sim::RequestKind::portDebugRead)
+            check(request.frame[1] < portCount, "a port read names a port the hub has");
+    }
+    check(decoder.skipped() == 0 && !decoder.pending(), "every byte written belongs to a well-formed request");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    sim::VirtualPlatform rig;
+    Console console{rig.platform()};
+    LinkState& state = console.state;
+
+    if (in.ConsumeBool()) open_serial_port(console);
+    set_flags(in, state);
+    state.connection_type = in.ConsumeIntegralInRange(0, 1);
+    state.request_busy = in.ConsumeBool();
+    state.pending_system_write = in.ConsumeBool();
+    state.pending_flash_write = in.ConsumeBool();
+    state.pending_port_write = in.ConsumeBool();
+    state.pending_system_read = in.ConsumeBool();
+    state.pending_port_read = in.ConsumeBool();
+    state.pending_port_debug_read = in.ConsumeBool();
+    state.single_shot_command = in.ConsumeBool();
+    state.system_reset_requested = in.ConsumeBool();
+    state.flash_write_save = in.ConsumeBool();
+    state.settings_reload_pending = in.ConsumeBool();
+    state.port_read_index = in.ConsumeIntegralInRange<std::uint8_t>(0, portCount);
+    state.port_write_index = in.ConsumeIntegral<std::uint8_t>();
+    const auto loaded = in.ConsumeIntegral<std::uint32_t>();
+    for (std::size_t p = 0; p < state.port_settings_loaded.size(); ++p)
+        state.port_settings_loaded[p] = loaded >> p & 1U;
+    console.main.Interval_Update.set_value(in.ConsumeBool() ? vbChecked : vbUnchecked);
+
+    while (in.remaining_bytes() > 0) {
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+            case 0: {
+                Bytes chunk = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 64));
+                // Often a frame whose checksum holds, so that replies get past the test.
+                if (in.ConsumeBool()) append_checksum(chunk);
+                // Either the console's own threshold decides, or the whole
+                // chunk arrives as one event.
+                if (in.ConsumeBool()) rig.serial.set_rthreshold(static_cast<int>(chunk.size()));
+                rig.serial.send_to_console(chunk);
+                rig.loop.run_for(static_cast<sim::VirtualEventLoop::Micros>(chunk.size() + 1) *
+                                 sim::VirtualSerialPort::byteTime);
+                break;
+            }
+            case 1: set_flags(in, state); break;
+            case 2: serial_receive(console); break;
+            default: rig.loop.run_for(in.ConsumeIntegralInRange(0, 7'000'000)); break;
+        }
+        check_written(rig.serial);
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+// The three reply decoders on buffers of any length and for any port index,
+// with or without the hub's settings being reloaded.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "core/app/console.h"
+#include "core/telemetry/decoders.h"
+#include "sim/virtual/virtual_platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace talvern;
+    FuzzedDataProvider in(data, size);
+    sim::VirtualPlatform rig;
+    Console console{rig.platform()};
+    LinkState& state = console.state;
+
+    const int decoder = in.ConsumeIntegralInRange(0, 2);
+    const int port = in.ConsumeBool() ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange(-1, portCount);
+    state.settings_reload_pending = in.ConsumeBool();
+    const auto loaded = in.ConsumeIntegral<std::uint32_t>();
+    for (std::size_t p = 0; p < state.port_settings_loaded.size(); ++p)
+        state.port_settings_loaded[p] = loaded >> p & 1U;
+    state.decode_frame = in.ConsumeRemainingBytes<std::uint8_t>();
+
+    switch (decoder) {
+        case 0: decode_system_status(console); break;
+        case 1: decode_port_status(console, port); break;
+        default: decode_port_debug(console, port); break;
+    }
+    return 0;
+}
