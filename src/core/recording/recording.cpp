@@ -74,7 +74,8 @@ std::string start_recording(Console& console, const std::string& path) {
 }
 
 void record_readings(Console& console) {
-    const std::string path = console.platform.host.save_file({"Record Readings", "Readings (*.csv)|*.csv", ""});
+    const std::string path =
+        console.platform.host.save_file({"Record Readings", "Readings (*.csv)|*.csv", "", "csv", 1});
     if (path.empty()) return;
     const std::string error = start_recording(console, path);
     if (!error.empty()) console.message(error);
