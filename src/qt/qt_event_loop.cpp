@@ -9,6 +9,21 @@
 
 namespace talvern::qt {
 
+namespace {
+
+// Holds back socket events (received serial data, for one) during a
+// blocking wait; the socket stays readable, so they come again after it.
+// Not every event dispatcher honours ExcludeSocketNotifiers.
+class SocketEventHold : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::SockAct || event->type() == QEvent::SockClose) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 QtEventLoop::QtEventLoop() {
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::PreciseTimer);
@@ -83,12 +98,16 @@ void QtEventLoop::sleep_ms(int ms) {
 void QtEventLoop::run_blocking(const std::function<void()>& work) {
     constexpr int paintSliceMs = 10;
     ++blocking_;
+    SocketEventHold hold;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr) app->installEventFilter(&hold);
     worker_.run(
         work,
         [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
         },
         paintSliceMs);
+    if (app != nullptr) app->removeEventFilter(&hold);
     --blocking_;
     if (blocking_ == 0) deliver_missed_ticks();
 }

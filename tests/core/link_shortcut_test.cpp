@@ -86,7 +86,8 @@ TEST(LinkShortcut, ReadCommunityMissingFromTheFileIsPublic) {
 TEST(HubEntries, DottedAddressesAreFourNumbersUpTo255) {
     for (const char* good : {"127.0.0.5", "192.168.1.20", "0.0.0.0", "255.255.255.255"})
         EXPECT_TRUE(is_dotted_ipv4(good)) << good;
-    for (const char* bad : {"", "COM3", "1.2.3", "1.2.3.4.", "1.2.3.256", "1..2.3", "a.b.c.d", "1.2.3.4 ", "1234.1.1.1"})
+    for (const char* bad :
+         {"", "COM3", "1.2.3", "1.2.3.4.", "1.2.3.256", "1..2.3", "a.b.c.d", "1.2.3.4 ", "1234.1.1.1"})
         EXPECT_FALSE(is_dotted_ipv4(bad)) << bad;
 }
 

@@ -86,7 +86,9 @@ HubValue value_of(const netsnmp_variable_list& variable, bool& known_type) {
     return {};
 }
 
-std::string instance_name(const HubInstance& at) { return std::string(at.object->name) + "." + std::to_string(at.instance); }
+std::string instance_name(const HubInstance& at) {
+    return std::string(at.object->name) + "." + std::to_string(at.instance);
+}
 
 void delayed_answer(unsigned int, void* client) {
     netsnmp_delegated_cache* cache = netsnmp_handler_check_cache(static_cast<netsnmp_delegated_cache*>(client));
