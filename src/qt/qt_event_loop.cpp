@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTime>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -92,21 +93,26 @@ void QtEventLoop::stop_timer(TimerId id) {
 }
 
 void QtEventLoop::sleep_ms(int ms) {
-    if (ms > 0) run_blocking([ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    if (ms <= 0) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    blocking_wait([end](int max_block_ms) {
+        const Clock::time_point now = Clock::now();
+        if (now >= end) return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(max_block_ms)));
+        return Clock::now() >= end;
+    });
 }
 
-void QtEventLoop::run_blocking(const std::function<void()>& work) {
+void QtEventLoop::blocking_wait(const std::function<bool(int max_block_ms)>& step) {
+    // A step blocks at most this long, so the window repaints in time.
     constexpr int paintSliceMs = 10;
     ++blocking_;
     SocketEventHold hold;
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr) app->installEventFilter(&hold);
-    worker_.run(
-        work,
-        [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-        },
-        paintSliceMs);
+    while (!step(paintSliceMs))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     if (app != nullptr) app->removeEventFilter(&hold);
     --blocking_;
     if (blocking_ == 0) deliver_missed_ticks();
