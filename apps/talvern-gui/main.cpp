@@ -15,6 +15,7 @@
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/snmp_agent_port.h"
+#include "qt/auxiliary_views.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_operator_host.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     talvern::qt::MainWindowView main_window(console);
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
     host.attach(console.select_link, link_dialog);
+    talvern::qt::make_auxiliary_views(console, host, main_window);
     console.on_end = [] { QCoreApplication::quit(); };
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));

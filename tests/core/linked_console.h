@@ -33,15 +33,16 @@ inline std::vector<Bytes> split_frames(const Bytes& written) {
 class LinkedConsole {
 public:
     explicit LinkedConsole(const sim::ResponderOptions& options = {}) : hub(rig.loop, rig.serial, 1, {}, options) {
+        rig.loop.run_for(3 * second);  // the powered devices settle
+    }
+
+    // Starts the console, links it to COM1 through the link dialog and lets
+    // the first read sweep finish; forgets its frames.
+    void link() {
         rig.host.on_modal("SelectLink", [this] {
             console.select_link.PortCombo1.choose(0);
             console.select_link.OKButton.click();
         });
-        rig.loop.run_for(3 * second);  // the powered devices settle
-    }
-
-    // Starts the console and lets the first read sweep finish; forgets its frames.
-    void link() {
         load_main_window(console);
         rig.loop.run_for(second);
         rig.serial.take_written();

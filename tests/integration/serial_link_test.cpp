@@ -110,6 +110,31 @@ TEST_F(SerialLinkTest, ConsoleSweepsTheSimulatorTwice) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(SerialLinkTest, FactoryRestoreReopensTheRealPortAndReloadsTheSettings) {
+    start_hub({"--no-pacing", "--restart-time", "1"});
+    testing::RealTimeConsole rt(folder);
+    Console console(rt.platform());
+    link_when_dialog_first_shown(console, 1);
+    load_main_window(console);
+    ASSERT_TRUE(testing::pump_until([&] { return count_lines(console, " RX: (Port Debug Read) ") >= 24; }, 8000));
+    console.main.PORT_SYS_MGMNT_2[3].set_value(vbUnchecked);  // a change only the window holds
+
+    console.main.Restore_Default_Button.click();  // ten seconds, the loop running
+    EXPECT_TRUE(rt.host.messages.empty()) << rt.host.messages.front();
+    ASSERT_TRUE(testing::pump_until([&] { return !console.state.settings_reload_pending; }, 4000));
+    EXPECT_TRUE(console.main.PORT_SYS_MGMNT_2[3].checked());  // the hub's value again
+    EXPECT_NE(console.main.SYSTEM_STATUS.caption(), "Reset GUI");
+    const auto seen = requests();
+    const auto restore = std::find_if(seen.begin(), seen.end(), [](const auto& r) {
+        return r.second == Bytes{0x09, 0x54, 0x00, 0x5D};
+    });
+    ASSERT_NE(restore, seen.end());
+    // After the hub's restart the reopened port carries a System Read that reloads the settings.
+    EXPECT_TRUE(std::any_of(restore, seen.end(), [&](const auto& r) {
+        return r.first > restore->first + 10.0 && r.second == Bytes{0x04, 0x00, 0x04};
+    }));
+}
+
 TEST_F(SerialLinkTest, TalvernGuiLinksAtStartAndSweepsEveryTwoSeconds) {
     const std::filesystem::path gui = bin_dir() / "talvern-gui";
     // The program folder is the executable's folder: give it a copy with our IPset.INI.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QInputDevice>
 
 namespace talvern::qt {
 
@@ -9,6 +10,10 @@ inline QApplication& test_application() {
     static int argc = 1;
     static char name[] = "qt_tests";
     static char* argv[] = {name, nullptr};
+    // Qt's list of input devices must outlive the application object, whose
+    // children include the keyboard that key events create: made first, it
+    // goes last at exit.
+    [[maybe_unused]] static const auto devices = QInputDevice::devices();
     static QApplication app(argc, argv);
     return app;
 }

@@ -35,11 +35,6 @@ void reset_serial_link(Console& console) {
         send_pending_requests(console);
         wait_seconds(console, 0.5F);
         send_pending_requests(console);
-    } else {
-        // Nothing can be sent: the link stays idle with nothing queued and no poll.
-        form.Timer1.set_enabled(false);
-        state.request_busy = false;
-        state.pending_system_read = false;
     }
     // LinkTimer stays off; the next chunk received re-arms it.
     state.link_watch_paused = false;
@@ -74,7 +69,14 @@ bool reopen_serial_port(Console& console) {
     // open_serial_port closes an open port first and tells the operator when
     // the port cannot be opened.
     open_serial_port(console);
-    return console.serial.port_open();
+    if (console.serial.port_open()) return true;
+    // Nothing can be sent: the link stays idle, with nothing queued and no poll.
+    LinkState& state = console.state;
+    console.main.Timer1.set_enabled(false);
+    state.request_busy = false;
+    state.pending_system_write = state.pending_flash_write = state.pending_port_write = false;
+    state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
+    return false;
 }
 
 }  // namespace talvern

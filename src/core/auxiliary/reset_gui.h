@@ -9,8 +9,9 @@ class Console;
 // running port-enable batch.
 void reset_gui(Console& console);
 
-// Closes the serial port if it is open and opens it again. False, with the
-// operator told which port failed and why, when it cannot be opened.
+// Closes the serial port if it is open and opens it again. When it cannot be
+// opened: false, the operator told which port failed and why, and the link
+// left idle with nothing queued and the poll stopped.
 bool reopen_serial_port(Console& console);
 
 }  // namespace talvern

@@ -117,6 +117,7 @@ void Lamp::set_colour(Colour c) {
 }
 
 void ProgressBar::set_range(int min, int max) {
+    if (min_ == min && max_ == max) return;
     min_ = min;
     max_ = max;
     changed();

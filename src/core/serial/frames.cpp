@@ -48,6 +48,13 @@ bool claim_link(LinkState& state, bool& pending_flag) {
     return true;
 }
 
+// A read for a port past the last one is never sent.
+bool port_in_range(LinkState& state, bool& pending_flag) {
+    if (state.port_read_index < portCount) return true;
+    pending_flag = false;
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> parse_word(const std::string& text) {
@@ -134,7 +141,12 @@ void build_port_write(Console& console) {
         return;
     }
     const std::uint8_t index = state.port_write_index;
-    const auto p = static_cast<std::size_t>(index % portCount);
+    // The hub has ports 0 to 23 only.
+    if (index >= portCount) {
+        state.pending_port_write = false;
+        return;
+    }
+    const auto p = static_cast<std::size_t>(index);
     const auto limit = read_word(console, form.PORT_PWR_LMT[p], "The power limit of port " + std::to_string(p + 1));
     if (!limit) {
         state.pending_port_write = false;
@@ -170,7 +182,7 @@ void build_system_read(Console& console) {
 
 void build_port_read(Console& console) {
     LinkState& state = console.state;
-    if (!claim_link(state, state.pending_port_read)) return;
+    if (!port_in_range(state, state.pending_port_read) || !claim_link(state, state.pending_port_read)) return;
     state.tx_frame = {codePortRead, state.port_read_index, 0, 0};
     append_checksum(console, 2);
     send_frame(console, readReplyLength);
@@ -178,7 +190,8 @@ void build_port_read(Console& console) {
 
 void build_port_debug_read(Console& console) {
     LinkState& state = console.state;
-    if (!claim_link(state, state.pending_port_debug_read)) return;
+    if (!port_in_range(state, state.pending_port_debug_read) || !claim_link(state, state.pending_port_debug_read))
+        return;
     state.tx_frame = {codePortDebugRead, state.port_read_index, 0, 0};
     append_checksum(console, 2);
     send_frame(console, debugReplyLength);

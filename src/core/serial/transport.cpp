@@ -106,12 +106,20 @@ void serial_receive(Console& console) {
 void dispatch_reply(Console& console) {
     LinkState& state = console.state;
     const std::uint8_t code = state.rx_frame[0];
-    auto sweep_done = [](std::uint8_t index) { return (index & 0x1F) == portCount; };
+    // A reply that moves a sweep's counter past the last port is a stray one
+    // after the sweep's end: it asks for nothing more, and the counter stays
+    // at the end rather than wrapping round to port 0.
+    auto past_last = [](std::uint8_t& index) {
+        if (index <= portCount) return false;
+        index = portCount;
+        return true;
+    };
     switch (code) {
         case 1: console.loop.sleep_ms(6000); break;
         case 3:
             ++state.port_write_index;
-            if (sweep_done(state.port_write_index)) {
+            if (past_last(state.port_write_index)) break;
+            if (state.port_write_index == portCount) {
                 state.pending_system_read = true;
             } else {
                 state.pending_port_write = true;
@@ -131,7 +139,8 @@ void dispatch_reply(Console& console) {
             decode_port_status(console, state.port_read_index);
             if (!state.single_shot_command) {
                 ++state.port_read_index;
-                if (sweep_done(state.port_read_index)) {
+                if (past_last(state.port_read_index)) break;
+                if (state.port_read_index == portCount) {
                     state.settings_reload_pending = false;
                     state.port_read_index = 0;
                     state.pending_port_debug_read = true;
@@ -145,7 +154,8 @@ void dispatch_reply(Console& console) {
             decode_port_debug(console, state.port_read_index);
             if (!state.single_shot_command) {
                 ++state.port_read_index;
-                if (!sweep_done(state.port_read_index)) state.pending_port_debug_read = true;
+                if (!past_last(state.port_read_index) && state.port_read_index < portCount)
+                    state.pending_port_debug_read = true;
             }
             break;
         case 2:

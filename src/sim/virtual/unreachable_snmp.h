@@ -21,10 +21,12 @@ public:
     void set_agent(const std::string& address) override { agent_ = address; }
     std::string agent() const override { return agent_; }
     SnmpSendResult send(SnmpRequest&) override {
+        ++sends;
         loop_.sleep_ms(timeout_ms_);
         return {false, "no answer from " + agent_};
     }
     void set_on_reply(std::function<void()>) override {}
+    int sends = 0;  // requests sent so far
 
 private:
     VirtualEventLoop& loop_;

@@ -22,6 +22,7 @@ OpenResult VirtualSerialPort::open() {
 void VirtualSerialPort::close() {
     open_ = false;
     ++generation_;
+    in_flight_.clear();
     inbox_.clear();
 }
 
@@ -40,10 +41,9 @@ bool VirtualSerialPort::discard_input() {
 
 bool VirtualSerialPort::discard_output() {
     if (!open_) return false;
-    if (line_to_peer_free_ > loop_.now()) {
-        ++output_generation_;
-        line_to_peer_free_ = loop_.now();
-    }
+    for (const auto& dropped : in_flight_) *dropped = true;
+    in_flight_.clear();
+    line_to_peer_free_ = std::min(line_to_peer_free_, loop_.now());
     return true;
 }
 
@@ -53,12 +53,13 @@ bool VirtualSerialPort::output(const Bytes& bytes) {
     line_to_peer_free_ =
         std::max(line_to_peer_free_, loop_.now()) + static_cast<VirtualEventLoop::Micros>(bytes.size()) * byteTime;
     const int number = number_;
-    const unsigned output_generation = output_generation_;
+    auto dropped = std::make_shared<bool>(false);
+    std::erase_if(in_flight_, [](const auto& flag) { return flag.use_count() == 1; });
+    in_flight_.push_back(dropped);
     // The device is looked up on arrival: one detached meanwhile gets nothing.
-    // Closing the port lets bytes already written drain, as a serial driver does.
-    loop_.post(line_to_peer_free_ - loop_.now(), [this, bytes, number, output_generation] {
+    loop_.post(line_to_peer_free_ - loop_.now(), [this, bytes, number, dropped] {
         SerialPeer* device = peer(number);
-        if (device && output_generation == output_generation_) device->on_bytes(bytes);
+        if (device && !*dropped) device->on_bytes(bytes);
     });
     return true;
 }
@@ -67,6 +68,14 @@ Bytes VirtualSerialPort::take_written() {
     Bytes out;
     out.swap(written_);
     return out;
+}
+
+void VirtualSerialPort::raise_event(int event) {
+    loop_.post(0, [this, event] {
+        if (!open_) return;
+        event_ = event;
+        if (on_comm_) on_comm_();
+    });
 }
 
 void VirtualSerialPort::send_to_console(const Bytes& bytes) {

@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/platform/serial_port.h"
 #include "sim/virtual/virtual_event_loop.h"
@@ -35,6 +37,8 @@ public:
     void send_to_console(const Bytes& bytes);
     // Every byte the console has written since the last call.
     Bytes take_written();
+    // The port reports a communication event such as comEventOverrun.
+    void raise_event(int event);
 
     void set_comm_port(int number) override { number_ = number; }
     int comm_port() const override { return number_; }
@@ -56,6 +60,7 @@ public:
     int comm_event() const override { return event_; }
     void set_on_comm(std::function<void()> handler) override { on_comm_ = std::move(handler); }
     int rthreshold() const { return rthreshold_; }
+    int input_len() const { return input_len_; }
 
 private:
     SerialPeer* peer(int number) const;
@@ -68,8 +73,10 @@ private:
     int number_ = 1;
     std::string settings_;
     bool open_ = false;
-    unsigned generation_ = 0;         // bumps on close: bytes of an earlier opening are lost
-    unsigned output_generation_ = 0;  // bumps on an output discard
+    unsigned generation_ = 0;  // bumps on close: bytes of an earlier opening are lost
+    // Writes of this opening still crossing the line: an output discard drops
+    // them; a close lets them drain.
+    std::vector<std::shared_ptr<bool>> in_flight_;
     int input_len_ = 0;
     int rthreshold_ = 0;
     bool signalled_ = false;

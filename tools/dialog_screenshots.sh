@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Pictures of the console's small windows (description dialogs, countdown,
+# progress, About) drawn on a virtual X screen by the real Qt views.
+#   tools/dialog_screenshots.sh BIN_DIR [FOLDER]     (default docs/)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:?usage: tools/dialog_screenshots.sh BIN_DIR [FOLDER]}" && pwd)
+out=$(realpath -m "${2:-$root/docs}")
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+mkdir -p "$out"
+XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb TALVERN_DIALOG_SHOTS=$out \
+    xvfb-run -a -s "-screen 0 1280x800x24" "$bin/qt_tests" --gtest_filter='DialogPicturesTest.*' >/dev/null
+ls "$out"/dialog-*.png
