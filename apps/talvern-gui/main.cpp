@@ -14,8 +14,11 @@
 #include "core/platform/ini_profile.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
+#include "netsnmp/netsnmp_scanner.h"
 #include "netsnmp/snmp_agent_port.h"
 #include "qt/auxiliary_views.h"
+#include "qt/disconnect_view.h"
+#include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_operator_host.h"
@@ -35,16 +38,20 @@ int main(int argc, char* argv[]) {
     talvern::qt::QtSerialPort serial(folder);
     talvern::NetSnmpMibStore mibs(folder);
     talvern::NetSnmpManager snmp(folder, snmp_port, &loop);
-    talvern::NetSnmpManager scan_snmp(folder, snmp_port, &loop);
-    for (talvern::NetSnmpManager* manager : {&snmp, &scan_snmp})
-        manager->set_version(talvern::snmp_version(profile, ipset));
+    snmp.set_version(talvern::snmp_version(profile, ipset));
+    talvern::NetSnmpScanner scanner(folder, snmp_port);
+    scanner.set_version(talvern::snmp_version(profile, ipset));
     talvern::qt::QtOperatorHost host;
     talvern::qt::X11WindowProbe windows;
-    talvern::Console console({loop, serial, snmp, scan_snmp, mibs, host, profile, windows, folder});
+    talvern::Console console({loop, serial, snmp, scanner, mibs, host, profile, windows, folder});
 
     talvern::qt::MainWindowView main_window(console);
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);
     host.attach(console.select_link, link_dialog);
+    talvern::qt::IpAddressView ranges_dialog(console.ip_address, nullptr);
+    host.attach(console.ip_address, ranges_dialog);
+    talvern::qt::DisconnectView disconnect_dialog(console.disconnect, &main_window);
+    host.attach(console.disconnect, disconnect_dialog);
     talvern::qt::make_auxiliary_views(console, host, main_window);
     console.on_end = [] { QCoreApplication::quit(); };
     QCommandLineParser parser;

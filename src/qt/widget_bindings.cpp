@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
@@ -44,6 +46,25 @@ protected:
 
 private:
     CheckBox& model_;
+};
+
+// Hands a text box's typed keys to its key filter; a key it refuses is dropped.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(TextBox& box, QObject* parent) : QObject(parent), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace) return !box_.accepts_key(8);
+        // Keys that type no character (arrows, Delete, shortcuts) pass.
+        if (key->text().isEmpty() || !key->text().at(0).isPrint()) return false;
+        return !box_.accepts_key(key->text().at(0).unicode());
+    }
+
+private:
+    TextBox& box_;
 };
 
 }  // namespace
@@ -114,6 +135,8 @@ QCheckBox* make_check_box(CheckBox& box, QWidget* parent) {
 QLineEdit* make_text_box(TextBox& box, QWidget* parent) {
     auto* widget = new QLineEdit(parent);
     QObject::connect(widget, &QLineEdit::textEdited, [&box](const QString& text) { box.set_text(to_cp1252(text)); });
+    if (box.max_length() > 0) widget->setMaxLength(static_cast<int>(box.max_length()));
+    if (box.accepts_key) widget->installEventFilter(new KeyFilter(box, widget));
     return bind_control(box, widget, [](QLineEdit& w, const TextBox& c) {
         w.setReadOnly(c.locked());
         const QString text = from_cp1252(c.text());
@@ -128,6 +151,17 @@ LampWidget* make_lamp(Lamp& lamp, QWidget* parent) {
 
 QProgressBar* make_progress_bar(ProgressBar& bar, QWidget* parent) {
     return bind_control(bar, new QProgressBar(parent), [](QProgressBar& w, const ProgressBar& c) {
+        w.setRange(c.min(), c.max());
+        w.setValue(c.value());
+    });
+}
+
+QScrollBar* make_scroll_bar(ScrollBar& bar, QWidget* parent) {
+    auto* widget = new QScrollBar(Qt::Vertical, parent);
+    widget->setPageStep(1);
+    QObject::connect(widget, &QScrollBar::valueChanged, [&bar](int value) { bar.set_value(value); });
+    return bind_control(bar, widget, [](QScrollBar& w, const ScrollBar& c) {
+        const QSignalBlocker blocker(&w);
         w.setRange(c.min(), c.max());
         w.setValue(c.value());
     });

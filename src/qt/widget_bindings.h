@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QScrollBar;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -30,6 +31,7 @@ QCheckBox* make_check_box(CheckBox& box, QWidget* parent);
 QLineEdit* make_text_box(TextBox& box, QWidget* parent);
 LampWidget* make_lamp(Lamp& lamp, QWidget* parent);
 QProgressBar* make_progress_bar(ProgressBar& bar, QWidget* parent);
+QScrollBar* make_scroll_bar(ScrollBar& bar, QWidget* parent);
 
 // A tab widget whose pages are already added: tab captions and the current
 // tab follow the control's items and selection; the operator's choice of a

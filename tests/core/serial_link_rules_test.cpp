@@ -29,6 +29,11 @@ protected:
         form.Interval_Update.set_value(vbUnchecked);
         if (detach) linked.rig.serial.attach(1, nullptr);
     }
+    // The hub stays silent on purpose: no disconnect dialog.
+    void pause_supervision() {
+        form.LinkTimer.set_enabled(false);
+        state.link_watch_paused = true;
+    }
     // The hub's side puts `reply` on the line for a console waiting for that many bytes.
     void arrive(const Bytes& reply) {
         linked.rig.serial.set_rthreshold(static_cast<int>(reply.size()));
@@ -200,6 +205,7 @@ TEST_F(SerialLinkRulesTest, WritesAndTheSystemReadRestartTheAutoRefreshCount) {
         {"Port Write", build_port_write, true},     {"System Read", build_system_read, true},
         {"Port Read", build_port_read, false},      {"Port Debug Read", build_port_debug_read, false}};
     quiet_link(true);
+    pause_supervision();
     form.Interval_Update.set_value(vbChecked);
     for (const auto& [name, build, restarts] : builders) {
         SCOPED_TRACE(name);
@@ -219,6 +225,7 @@ TEST_F(SerialLinkRulesTest, WritesAndTheSystemReadRestartTheAutoRefreshCount) {
 
 TEST_F(SerialLinkRulesTest, ResetReplyBlocksTheConsoleForSixSeconds) {
     quiet_link(true);
+    pause_supervision();
     const Micros start = linked.rig.loop.now();
     Micros probe = 0;
     linked.rig.loop.post(50'000, [&] { probe = linked.rig.loop.now(); });

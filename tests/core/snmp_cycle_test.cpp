@@ -155,12 +155,10 @@ TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) 
     EXPECT_EQ(state.snmp_failure_count, 0) << "the firmware read after them answered";
 
     snmp.agent().agent_config(testing::agentAddress).silent = true;
-    const double started = rig.loop.time_of_day();
+    rig.host.on_modal("DisConnectDialog", [this] { console.disconnect.Command2.click(); });
     tick();
-    EXPECT_EQ(state.snmp_pass, 2);
-    EXPECT_EQ(state.snmp_failure_count, 24 * 9) << "the slow reads do not count";
-    EXPECT_EQ(snmp.gets_of("poePortDescription.1"), 3);
-    EXPECT_GT(rig.loop.time_of_day() - started, 24 * (9 * 1.2 + 2 * 3 * 6.0) - 1);
+    EXPECT_EQ(state.snmp_failure_count, 5) << "the fifth failure in a row is loss of link";
+    EXPECT_TRUE(console.ended());
 }
 
 TEST_F(SnmpCycleTest, NothingRunsWhilePollingIsOff) {

@@ -117,7 +117,7 @@ struct SnmpRig {
     sim::VirtualPlatform rig;
     sim::HubModel hub;
     ScriptedAgent snmp{rig.loop};
-    Console console{Platform{rig.loop, rig.serial, snmp, rig.scan_snmp, rig.mibs, rig.host, rig.profile, rig.windows,
+    Console console{Platform{rig.loop, rig.serial, snmp, rig.scanner, rig.mibs, rig.host, rig.profile, rig.windows,
                              rig.folder.string()}};
     LinkState& state = console.state;
     MainForm& form = console.main;

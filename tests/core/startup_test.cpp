@@ -104,6 +104,8 @@ TEST_F(StartupTest, SnmpLinkLoadsTheMibsOpensTheManagerAndSendsNoSerialFrame) {
     EXPECT_EQ(form.SwitchList.list_index(), 0);
     EXPECT_EQ(form.SnmpTimer.interval(), 3000);
     EXPECT_TRUE(form.SnmpTimer.enabled());
+    // Nobody answers: the loss of link ends it.
+    rig.host.on_modal("DisConnectDialog", [this] { console.disconnect.Command2.click(); });
     rig.loop.run_for(10'000'000);
     for (const Timer* timer : {&form.Timer1, &form.Timer2, &form.LinkTimer}) EXPECT_FALSE(timer->enabled());
     EXPECT_TRUE(rig.serial.take_written().empty());

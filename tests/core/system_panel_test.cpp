@@ -48,6 +48,9 @@ TEST_F(SystemPanelTest, UpdateSystemSendsOneSystemReadAndKeepsTheSettingsFields)
 
 TEST_F(SystemPanelTest, UncheckingAutoRefreshStopsThePollAndFreesABusyLink) {
     linked.link();
+    // Without polls the hub falls silent: no disconnect dialog here.
+    form.LinkTimer.set_enabled(false);
+    state.link_watch_paused = true;
     state.request_busy = true;
     form.Interval_Update.click();
     EXPECT_FALSE(form.Timer1.enabled());

@@ -11,6 +11,7 @@
 #include "core/platform/ini_profile.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/snmp_manager.h"
+#include "core/platform/snmp_scanner.h"
 #include "core/platform/window_probe.h"
 #include "integration/qt_app.h"
 #include "qt/qt_event_loop.h"
@@ -41,7 +42,7 @@ private:
     EventLoop& loop_;
 };
 
-class NoSnmp : public SnmpManager, public MibStore {
+class NoSnmp : public SnmpManager, public MibStore, public SnmpScanner {
 public:
     SnmpSendResult open() override { return {false, "not used"}; }
     void close() override {}
@@ -52,6 +53,9 @@ public:
     void set_on_reply(std::function<void()>) override {}
     bool load_mib(const std::string&) override { return false; }
     std::string object_identifier(const std::string&) const override { return ""; }
+    void send_get(int, const std::string&, const std::string&, const std::string&, int) override {}
+    std::vector<ScanAnswer> collect() override { return {}; }
+    void cancel_all() override {}
 };
 
 class NoWindows : public WindowProbe {

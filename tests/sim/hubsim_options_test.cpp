@@ -29,6 +29,9 @@ TEST(HubsimOptions, ReadsEveryOption) {
                                         "--needs-programming",
                                         "--identify-byte",
                                         "0xF1",
+                                        "--part-number",
+                                        "krv824U-16",
+                                        "--foreign-device",
                                         "--drop",
                                         "0.1",
                                         "--corrupt",
@@ -58,6 +61,8 @@ TEST(HubsimOptions, ReadsEveryOption) {
     EXPECT_FALSE(o.pacing);
     EXPECT_EQ(o.trace, "-");
     EXPECT_EQ(o.identity.port_count, 16);
+    EXPECT_EQ(o.identity.part_number, "krv824U-16");
+    EXPECT_TRUE(o.responder.answer_pre_probe);
     ASSERT_EQ(o.plant.size(), 2u);
     EXPECT_EQ(o.plant[0].port, 1);
     EXPECT_EQ(o.plant[0].device.pd_class, 4);
@@ -105,6 +110,7 @@ TEST(HubsimOptions, RefusesBadInputWithAReason) {
         {"--serial", "/tmp/hub", "--drop", "1.5"},
         {"--serial", "/tmp/hub", "--split", "often"},
         {"--serial", "/tmp/hub", "--identify-byte", "0x10"},
+        {"--serial", "/tmp/hub", "--part-number", ""},
         {"--serial", "/tmp/hub", "--devices", "25:1"},
         {"--serial", "/tmp/hub", "--devices", "1:5"},
         {"--serial", "/tmp/hub", "--devices", "1:1,1:2"},
@@ -142,6 +148,8 @@ TEST(HubsimOptions, UsageNamesEveryOption) {
                                "--bootloader",
                                "--needs-programming",
                                "--identify-byte",
+                               "--part-number",
+                               "--foreign-device",
                                "--drop",
                                "--corrupt",
                                "--garbage",

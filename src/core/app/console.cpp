@@ -19,6 +19,8 @@ void Console::end_program() {
         timer->set_enabled(false);
     if (serial.port_open()) serial.close();
     select_link.hide();
+    ip_address.hide();
+    disconnect.hide();
     main.hide();
     if (on_end) on_end();
 }

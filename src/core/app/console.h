@@ -5,6 +5,8 @@
 
 #include "core/forms/about_dialog.h"
 #include "core/forms/description_dialogs.h"
+#include "core/forms/disconnect_form.h"
+#include "core/forms/ip_address_form.h"
 #include "core/forms/main_form.h"
 #include "core/forms/process_form.h"
 #include "core/forms/select_link_form.h"
@@ -16,6 +18,7 @@ namespace talvern {
 class EventLoop;
 class SerialPort;
 class SnmpManager;
+class SnmpScanner;
 class MibStore;
 class OperatorHost;
 class Profile;
@@ -24,9 +27,9 @@ class WindowProbe;
 // Everything outside the console's own behaviour.
 struct Platform {
     EventLoop& loop;
-    SerialPort& serial;      // MSComm1
-    SnmpManager& snmp;       // the main window's SnmpManager
-    SnmpManager& scan_snmp;  // the link dialog's Manager1
+    SerialPort& serial;    // MSComm1
+    SnmpManager& snmp;     // the main window's SnmpManager
+    SnmpScanner& scanner;  // the link dialog's Manager1: the auto-scan's gets
     MibStore& mibs;
     OperatorHost& host;
     Profile& profile;
@@ -47,6 +50,8 @@ public:
     LinkState state;
     MainForm main;
     SelectLinkForm select_link;
+    IpAddressForm ip_address;
+    DisconnectForm disconnect;
     Waiting waiting;
     ProcessForm process_form;
     KeyInDialog key_in_dialog;

@@ -1,6 +1,7 @@
 #include "core/app/startup.h"
 
 #include "core/app/console.h"
+#include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"
@@ -55,17 +56,6 @@ void prepare_link_dialog(Console& console) {
     dialog.PortCombo1.set_visible(true);
     dialog.Label2.set_visible(true);
     dialog.ProgressBar1.set_visible(false);
-}
-
-// The SNMP communities of the settings file, so that an SNMP link made before
-// the scan-range dialog was opened uses them; a missing read community is "public".
-void read_communities(Console& console) {
-    constexpr std::size_t communityChars = 19;
-    LinkState& state = console.state;
-    const Profile& profile = console.platform.profile;
-    state.read_community = profile.read(state.ipset_path, "Community", "Read", "", communityChars);
-    if (state.read_community.empty()) state.read_community = "public";
-    state.set_community = profile.read(state.ipset_path, "Community", "Set", "", communityChars);
 }
 
 // Selects in SwitchList the hub chosen in the link dialog.

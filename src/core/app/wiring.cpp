@@ -4,7 +4,9 @@
 #include "core/app/event_log.h"
 #include "core/app/startup.h"
 #include "core/auxiliary/auxiliary_wiring.h"
+#include "core/link/ip_address_dialog.h"
 #include "core/link/select_link.h"
+#include "core/link/supervision.h"
 #include "core/panels/panel_wiring.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
@@ -24,6 +26,8 @@ void wire_handlers(Console& console) {
     form.SnmpTimer.on_tick = [c] { on_snmp_timer_tick(*c); };
     console.platform.snmp.set_on_reply([c] { c->state.snmp_reply_flag = true; });
     wire_select_link(console);
+    wire_ip_address(console);
+    wire_supervision(console);
     wire_auxiliary_windows(console);
     wire_panels(console);
 }

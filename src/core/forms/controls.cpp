@@ -1,5 +1,7 @@
 #include "core/forms/controls.h"
 
+#include <algorithm>
+
 #include "core/platform/event_loop.h"
 
 namespace talvern {
@@ -108,6 +110,23 @@ void ListControl::set_text(const std::string& t) {
 void ListControl::choose(int i) {
     if (!enabled() || !set_list_index(i)) return;
     if (on_click) on_click();
+}
+
+void TextBox::type_key(int key) {
+    if (!enabled() || locked() || (accepts_key && !accepts_key(key))) return;
+    if (key == 8) {
+        if (!text_.empty()) set_text(text_.substr(0, text_.size() - 1));
+        return;
+    }
+    if (max_length_ == 0 || text_.size() < max_length_) set_text(text_ + static_cast<char>(key));
+}
+
+void ScrollBar::set_value(int v) {
+    v = std::clamp(v, min_, max_);
+    if (value_ == v) return;
+    value_ = v;
+    changed();
+    if (on_change) on_change();
 }
 
 void Lamp::set_colour(Colour c) {

@@ -102,10 +102,19 @@ public:
     void set_text(const std::string& t);
     bool locked() const { return locked_; }
     void set_locked(bool l) { locked_ = l; }
+    // The most characters the operator may type; 0: no limit.
+    std::size_t max_length() const { return max_length_; }
+    void set_max_length(std::size_t n) { max_length_ = n; }
+    // The key filter: a typed key (backspace is 8) for which it returns
+    // false is dropped. Without one every key is taken.
+    std::function<bool(int key)> accepts_key;
+    // An operator's key at the end of the text: a character or a backspace.
+    void type_key(int key);
 
 private:
     std::string text_;
     bool locked_ = false;
+    std::size_t max_length_ = 0;
 };
 
 // Combo and list boxes: items, a selected index (-1: none) and, for combos,
@@ -172,6 +181,23 @@ public:
 private:
     int min_ = 0;
     int max_ = 100;
+    int value_ = 0;
+};
+
+class ScrollBar : public Control {
+public:
+    ScrollBar(std::string name, int min, int max) : Control(std::move(name)), min_(min), max_(max) {}
+    int min() const { return min_; }
+    int max() const { return max_; }
+    int value() const { return value_; }
+    // Sets the value (kept within min and max) and runs the change handler
+    // whenever it changes, whether the operator or the code sets it.
+    void set_value(int v);
+    std::function<void()> on_change;
+
+private:
+    int min_;
+    int max_;
     int value_ = 0;
 };
 

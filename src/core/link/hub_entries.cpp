@@ -24,6 +24,8 @@ std::string serial_link_entry(int port) { return "COM" + std::to_string(port) + 
 
 std::string serial_switch_entry(int port) { return "COM" + std::to_string(port) + " .....Krv824U Device. "; }
 
+std::string scanned_serial_switch_entry(int port) { return "COM" + std::to_string(port) + " Krv824U Device. "; }
+
 std::string agent_link_entry(const std::string& address) { return address + " :TALVERN Krv824U Device."; }
 
 std::string agent_switch_entry(const std::string& address) { return address + " :Krv824U Device."; }

@@ -9,6 +9,7 @@ namespace talvern {
 // Every entry starts with the hub's address and a blank.
 std::string serial_link_entry(int port);                     // LinkList1, serial hub
 std::string serial_switch_entry(int port);                   // SwitchList, serial hub linked by hand
+std::string scanned_serial_switch_entry(int port);           // SwitchList, serial hub found by a scan
 std::string agent_link_entry(const std::string& address);    // LinkList1, SNMP agent
 std::string agent_switch_entry(const std::string& address);  // SwitchList, SNMP agent
 

@@ -1,21 +1,41 @@
 #include "core/link/scan_ranges.h"
 
+#include <cctype>
+
 #include "core/app/console.h"
 #include "core/platform/profile.h"
 
 namespace talvern {
 
+namespace {
+
+const std::string& field(const Console& console, int k, int index) {
+    return console.state.scan_ranges[static_cast<std::size_t>(5 * k + index)];
+}
+
+// The leading digits of a field as a number; none reads as 0. A hand-edited
+// file may hold long runs of digits: nine of them are enough for any octet
+// and cannot overflow.
+int field_number(const std::string& text) {
+    int value = 0;
+    for (std::size_t i = 0; i < text.size() && i < 9 && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+}  // namespace
+
 void split_scan_range(Console& console, int k, const std::string& value) {
-    std::string field;
+    std::string text;
     int index = 0;
     for (const char c : value) {
         if (c != '.') {
-            field += c;
+            text += c;
             continue;
         }
-        if (index < 5) console.state.scan_ranges[static_cast<std::size_t>(5 * k + index)] = field;
+        if (index < 5) console.state.scan_ranges[static_cast<std::size_t>(5 * k + index)] = text;
         ++index;
-        field.clear();
+        text.clear();
     }
 }
 
@@ -25,6 +45,20 @@ void read_scan_ranges(Console& console) {
             console.platform.profile.read(console.state.ipset_path, "TCP_IP", "IP_" + std::to_string(k), "", 255);
         split_scan_range(console, k, value);
     }
+}
+
+std::optional<RangeBounds> scan_range_bounds(const Console& console, int k) {
+    for (int i = 0; i < 4; ++i)
+        if (field(console, k, i).empty()) return std::nullopt;
+    const int start = field_number(field(console, k, 3));
+    const std::string& end_text = field(console, k, 4);
+    if (end_text.empty()) return RangeBounds{start, start};
+    const int end = field_number(end_text);
+    return end > start ? RangeBounds{start, end} : RangeBounds{end, start};
+}
+
+std::string scan_range_address(const Console& console, int k, int last) {
+    return field(console, k, 0) + "." + field(console, k, 1) + "." + field(console, k, 2) + "." + std::to_string(last);
 }
 
 }  // namespace talvern

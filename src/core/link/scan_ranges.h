@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace talvern {
@@ -13,5 +14,17 @@ void read_scan_ranges(Console& console);
 // Splits "a.b.c.d.e." into the fields of range k: each "." closes a field,
 // text after the last "." is ignored.
 void split_scan_range(Console& console, int k, const std::string& value);
+
+// The last-octet bounds of range k, ascending; nothing when the range is
+// not valid (one of its first four fields is empty).
+struct RangeBounds {
+    int low;
+    int high;
+};
+std::optional<RangeBounds> scan_range_bounds(const Console& console, int k);
+
+// The address of range k with `last` as its last octet: the first three
+// fields as stored, then `last` in decimal.
+std::string scan_range_address(const Console& console, int k, int last);
 
 }  // namespace talvern

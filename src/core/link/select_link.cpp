@@ -1,6 +1,7 @@
 #include "core/link/select_link.h"
 
 #include "core/app/console.h"
+#include "core/link/auto_scan.h"
 #include "core/link/linking.h"
 #include "core/platform/serial_port.h"
 
@@ -36,6 +37,7 @@ void wire_select_link(Console& console) {
     dialog.PortCombo1.on_dropdown = [c] { on_port_combo_touched(*c); };
     dialog.Command2.on_click = [c] { on_exit_click(*c); };
     dialog.OKButton.on_click = [c] { on_linking_click(*c); };
+    dialog.Command1.on_click = [c] { on_auto_scan_click(*c); };
 }
 
 }  // namespace talvern

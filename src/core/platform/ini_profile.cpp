@@ -63,32 +63,45 @@ std::string IniProfile::read(const std::string& path, const std::string& section
     return fallback.substr(0, max_chars);
 }
 
-bool IniProfile::write(const std::string& path, const std::string& section, const std::string& key,
-                       const std::string& value) {
-    std::vector<std::string> lines = read_lines(path);
-    const std::string entry = key + "=" + value;
+namespace {
+
+// Sets `entry` in the lines of a file: replaces the key in its section, or
+// adds it at the end of the section, or adds the section.
+void put_entry(std::vector<std::string>& lines, const ProfileEntry& entry) {
+    const std::string line = entry.key + "=" + entry.value;
     std::optional<std::size_t> section_end;  // index after the section's last line
     bool in_section = false;
-    bool written = false;
-    for (std::size_t i = 0; i < lines.size() && !written; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = section_name(lines[i])) {
-            in_section = same_name(*name, section);
+            in_section = same_name(*name, entry.section);
             if (in_section) section_end = i + 1;
             continue;
         }
         if (!in_section) continue;
         if (!trim(lines[i]).empty()) section_end = i + 1;
-        if (const auto name = key_name(lines[i]); name && same_name(*name, key)) {
-            lines[i] = entry;
-            written = true;
+        if (const auto name = key_name(lines[i]); name && same_name(*name, entry.key)) {
+            lines[i] = line;
+            return;
         }
     }
-    if (!written && section_end) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*section_end), entry);
-    } else if (!written) {
-        lines.push_back("[" + section + "]");
-        lines.push_back(entry);
+    if (section_end) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*section_end), line);
+    } else {
+        lines.push_back("[" + entry.section + "]");
+        lines.push_back(line);
     }
+}
+
+}  // namespace
+
+bool IniProfile::write(const std::string& path, const std::string& section, const std::string& key,
+                       const std::string& value) {
+    return write_all(path, {{section, key, value}});
+}
+
+bool IniProfile::write_all(const std::string& path, const std::vector<ProfileEntry>& entries) {
+    std::vector<std::string> lines = read_lines(path);
+    for (const ProfileEntry& entry : entries) put_entry(lines, entry);
 
     namespace fs = std::filesystem;
     const std::string temporary = path + ".tmp";

@@ -13,6 +13,7 @@ public:
                      const std::string& fallback, std::size_t max_chars) const override;
     bool write(const std::string& path, const std::string& section, const std::string& key,
                const std::string& value) override;
+    bool write_all(const std::string& path, const std::vector<ProfileEntry>& entries) override;
 };
 
 }  // namespace talvern

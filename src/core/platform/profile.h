@@ -2,8 +2,15 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace talvern {
+
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 // A settings file of sections and "key=value" lines.
 class Profile {
@@ -16,6 +23,9 @@ public:
     // Writes the key, creating file and section as needed. False on failure.
     virtual bool write(const std::string& path, const std::string& section, const std::string& key,
                        const std::string& value) = 0;
+    // Writes every entry in order in one replacement of the file: it holds
+    // all of them or, on failure (false), none.
+    virtual bool write_all(const std::string& path, const std::vector<ProfileEntry>& entries) = 0;
 };
 
 }  // namespace talvern

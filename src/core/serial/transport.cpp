@@ -31,6 +31,12 @@ void open_link(Console& console) {
     open_serial_port(console);
     console.state.pending_system_read = true;
     console.state.settings_reload_pending = true;
+    // A port that did not open leaves the link idle, the System Read pending
+    // for the next opening.
+    if (!console.serial.port_open()) {
+        console.state.request_busy = false;
+        return;
+    }
     send_pending_requests(console);
 }
 

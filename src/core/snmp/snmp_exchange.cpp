@@ -4,6 +4,7 @@
 
 #include "core/app/console.h"
 #include "core/app/event_log.h"
+#include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/snmp_manager.h"
 
@@ -56,7 +57,7 @@ void prepare(Console& console, const std::string& name, int instance) {
 
 }  // namespace
 
-void apply_snmp_loss_rule(Console& console) { ++console.state.snmp_failure_count; }
+void apply_snmp_loss_rule(Console& console) { snmp_exchange_done(console, false); }
 
 bool wait_loop(Console& console) {
     LinkState& state = console.state;

@@ -59,6 +59,9 @@ public:
         } else if (name == "--identify-byte") {
             if (value != "0x11" && value != "0xF1" && value != "0xf1") return "--identify-byte wants 0x11 or 0xF1";
             o_.responder.identify_byte = value == "0x11" ? 0x11 : 0xF1;
+        } else if (name == "--part-number") {
+            if (value.empty() || value.size() > 32) return "--part-number wants 1 to 32 characters";
+            o_.identity.part_number = value;
         } else if (name == "--drop" || name == "--corrupt" || name == "--garbage" || name == "--split") {
             const auto p = decimal(value);
             if (!p || *p < 0 || *p > 1) return name + " wants a probability from 0 to 1";
@@ -97,6 +100,8 @@ public:
             o_.responder.start_in_bootloader = true;
         } else if (name == "--needs-programming") {
             o_.responder.needs_programming = true;
+        } else if (name == "--foreign-device") {
+            o_.responder.answer_pre_probe = true;
         } else if (name == "--snmp-mute") {
             o_.snmp_mute = true;
         } else {
@@ -210,6 +215,10 @@ The hub:
   --needs-programming     the firmware is marked invalid: after a reset the hub
                           stays in the bootloader and its telemetry says so
   --identify-byte B       byte 3 of the Identify answer: 0x11 (default) or 0xF1
+  --part-number TEXT      the part number the SNMP agent reports (default
+                          KRV824U-24)
+  --foreign-device        answer the pre-probe that hubs leave unanswered, as
+                          another kind of device on a serial port does
   --restart-time S        seconds of silence after a reset (default 3)
   --erase-time S          seconds the bootloader takes to erase (default 1)
 

@@ -105,7 +105,10 @@ void HubResponder::answer(const Request& request) {
     const HubIo::Micros delay = options_.reply_delay;
     switch (request.kind) {
         case RequestKind::identify: reply(name, encode_identify(hub_, options_.identify_byte), delay); return;
-        case RequestKind::preProbe: return;  // a hub does not answer it
+        case RequestKind::preProbe:
+            // A hub does not answer it; a foreign device echoes it.
+            if (options_.answer_pre_probe) reply(name, frame, delay);
+            return;
         case RequestKind::systemRead: reply(name, encode_system_read(hub_), delay); return;
         case RequestKind::portRead: reply(name, encode_port_read(hub_, frame[1]), delay); return;
         case RequestKind::portDebugRead: reply(name, encode_port_debug(hub_, frame[1]), delay); return;

@@ -17,6 +17,8 @@ namespace talvern::sim {
 struct ResponderOptions {
     std::uint8_t identify_byte = 0x11;  // byte 3 of the Identify answer: 0x11 or 0xF1
     bool start_in_bootloader = false;
+    // Answers the pre-probe as some other device on a serial port would.
+    bool answer_pre_probe = false;
     // The firmware is marked invalid: a restart ends in the bootloader, and
     // the telemetry after it says the hub needs programming.
     bool needs_programming = false;

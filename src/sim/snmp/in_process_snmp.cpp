@@ -61,21 +61,34 @@ SnmpSendResult InProcessSnmp::send(SnmpRequest& request) {
     if (request.request_type == snmpSet && request.value_type == snmpInteger && !parse_integer(request.value, number))
         return {false, "not an integer: " + request.value};
     ++sends_;
-    const auto found = agents_.find(agent_);
-    if (found == agents_.end()) return no_answer();
-    Agent& agent = found->second;
-    const SimAgentConfig& config = agent.config;
-    const bool known_community = !request.community.empty() && (request.community == config.read_community ||
-                                                                request.community == config.set_community);
-    const int answer_ms = roundTripMs + config.reply_delay_ms;
-    if (config.silent || !known_community || answer_ms > timeout_ms_) return no_answer();
-    loop_.sleep_ms(answer_ms);
-    agent.hub->advance_to(loop_.now());
-    answer(agent, request);
+    std::string from;
+    const auto delay = answer_delay_ms(agent_, request.community, timeout_ms_, from);
+    if (!delay) return no_answer();
+    loop_.sleep_ms(*delay);
+    answer_now(agent_, request);
     if (!v2c_) request.error_status = v1_error_status(request.error_status);
-    if (!config.reply_address.empty()) agent_ = config.reply_address;
+    agent_ = from;
     if (on_reply_) on_reply_();
     return {};
+}
+
+std::optional<int> InProcessSnmp::answer_delay_ms(const std::string& address, const std::string& community,
+                                                  int timeout_ms, std::string& from) const {
+    const auto found = agents_.find(address);
+    if (found == agents_.end()) return std::nullopt;
+    const SimAgentConfig& config = found->second.config;
+    const bool known_community =
+        !community.empty() && (community == config.read_community || community == config.set_community);
+    const int answer_ms = roundTripMs + config.reply_delay_ms;
+    if (config.silent || !known_community || answer_ms > timeout_ms) return std::nullopt;
+    from = config.reply_address.empty() ? address : config.reply_address;
+    return answer_ms;
+}
+
+void InProcessSnmp::answer_now(const std::string& address, SnmpRequest& request) {
+    Agent& agent = agents_.at(address);
+    agent.hub->advance_to(loop_.now());
+    answer(agent, request);
 }
 
 // Answers as net-snmp's agent does for SNMPv2c, with the error statuses the

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/platform/snmp_manager.h"
@@ -53,6 +54,14 @@ public:
     std::string agent() const override { return agent_; }
     SnmpSendResult send(SnmpRequest& request) override;
     void set_on_reply(std::function<void()> handler) override { on_reply_ = std::move(handler); }
+
+    // How the agent at `address` meets a request with `community` and this
+    // time-out: after how many milliseconds it answers, or nothing when it stays
+    // silent; `from` becomes the address the answer comes from.
+    std::optional<int> answer_delay_ms(const std::string& address, const std::string& community, int timeout_ms,
+                                       std::string& from) const;
+    // Fills `request` with the answer of the agent at `address`, as of now.
+    void answer_now(const std::string& address, SnmpRequest& request);
 
 private:
     struct Agent {

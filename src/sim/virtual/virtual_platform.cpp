@@ -19,7 +19,7 @@ VirtualPlatform::~VirtualPlatform() {
 }
 
 Platform VirtualPlatform::platform() {
-    return Platform{loop, serial, snmp, scan_snmp, mibs, host, profile, windows, folder.string()};
+    return Platform{loop, serial, snmp, scanner, mibs, host, profile, windows, folder.string()};
 }
 
 }  // namespace talvern::sim

@@ -7,6 +7,8 @@
 #include "core/app/console.h"
 #include "core/platform/ini_profile.h"
 #include "sim/snmp/hub_mib_store.h"
+#include "sim/snmp/in_process_scanner.h"
+#include "sim/snmp/in_process_snmp.h"
 #include "sim/virtual/scripted_operator.h"
 #include "sim/virtual/unreachable_snmp.h"
 #include "sim/virtual/virtual_event_loop.h"
@@ -25,7 +27,8 @@ struct VirtualPlatform {
     VirtualEventLoop loop;
     VirtualSerialPort serial{loop};
     UnreachableSnmp snmp{loop};
-    UnreachableSnmp scan_snmp{loop};
+    InProcessSnmp agents{loop};  // the agents the auto-scan finds; none at first
+    InProcessScanner scanner{loop, agents};
     HubMibStore mibs;
     ScriptedOperator host{loop};
     IniProfile profile;

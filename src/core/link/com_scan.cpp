@@ -1,0 +1,77 @@
+#include "core/link/com_scan.h"
+
+#include "core/app/console.h"
+#include "core/link/hub_entries.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/serial_port.h"
+#include "core/serial/scheduler.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr int lastComPort = 16;
+
+bool is_hub_reply(const Bytes& reply) { return reply.size() >= 4 && (reply[3] == 0x11 || reply[3] == 0xF1); }
+
+// Writes a probe straight to the port (it is not logged) and reads what came
+// back within half a second.
+Bytes probe(Console& console, const Bytes& frame) {
+    console.serial.output(frame);
+    wait_seconds(console, 0.5F);  // the dialog's Delay
+    return console.serial.input();
+}
+
+void list_hub(Console& console, int port) {
+    console.serial.close();
+    console.select_link.LinkList1.add_item(serial_link_entry(port));
+    console.main.SwitchList.add_item(scanned_serial_switch_entry(port));
+    console.main.SwitchList.set_visible(true);
+    console.select_link.LinkList1.set_list_index(0);
+    console.state.com_scan_found = true;
+    console.loop.process_events(0);
+}
+
+void scan_port(Console& console, int port) {
+    LinkState& state = console.state;
+    SerialPort& serial = console.serial;
+    state.com_port = port;
+    console.select_link.ProgressBar1.set_value(port);
+    if (serial.port_open()) serial.close();
+    serial.set_settings("19200,N,8,1");
+    serial.set_comm_port(port);
+    const OpenResult opened = serial.open();
+    if (!opened.ok() && opened.error != portAlreadyOpen) {
+        wait_seconds(console, 0.5F);
+        return;
+    }
+    state.link_mode = linkModeSnmp;                                   // the receive dispatch leaves the replies to us
+    if (probe(console, Bytes{0x0D, 0x00, 0x0D}).size() >= 2) return;  // some other device
+    const Bytes reply = probe(console, Bytes{0x00, 0x00, 0x00});
+    if (reply.size() < 2) return;
+    if (!is_hub_reply(reply)) {
+        state.link_mode = linkModeSerial;
+        return;
+    }
+    list_hub(console, port);
+}
+
+}  // namespace
+
+void scan_com_ports(Console& console) {
+    LinkState& state = console.state;
+    state.snmp_polling_off = true;
+    console.select_link.ProgressBar1.set_range(0, lastComPort);
+    console.select_link.ProgressBar1.set_value(0);
+    state.com_scan_found = false;
+    state.link_mode = linkModeSerial;
+    for (int port = 1; port <= lastComPort && !console.ended(); ++port) scan_port(console, port);
+    // The last port probed without a hub would stay open: nothing else needs it.
+    if (console.serial.port_open()) console.serial.close();
+    if (!state.com_scan_found && !console.ended()) {
+        console.message("No Set RS232 COM Port !!");
+        console.loop.process_events(0);
+    }
+}
+
+}  // namespace talvern

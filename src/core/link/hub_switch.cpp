@@ -1,0 +1,76 @@
+#include "core/link/hub_switch.h"
+
+#include "core/app/console.h"
+#include "core/link/hub_entries.h"
+#include "core/platform/serial_port.h"
+#include "core/serial/scheduler.h"
+#include "core/serial/transport.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr int agentSwitchAction = 50;
+
+// The selected entry of SwitchList, entry 0 when none is; "" when the list is empty.
+std::string chosen_entry(Console& console) {
+    ListBox& hubs = console.main.SwitchList;
+    if (hubs.list_index() < 0 && !hubs.set_list_index(0)) return "";
+    console.select_link.LinkList1.set_list_index(hubs.list_index());
+    return hubs.items()[static_cast<std::size_t>(hubs.list_index())];
+}
+
+void resume_watch(Console& console) {
+    console.main.LinkTimer.set_enabled(true);
+    console.state.link_watch_paused = false;
+}
+
+void switch_serial_hub(Console& console) {
+    LinkState& state = console.state;
+    MainForm& form = console.main;
+    SerialPort& serial = console.serial;
+    form.LinkTimer.set_enabled(false);
+    state.link_watch_paused = true;
+    if (serial.port_open()) serial.close();
+    form.Timer1.set_enabled(false);
+    form.Timer2.set_enabled(false);
+    const auto port = entry_com_port(chosen_entry(console));
+    if (!port) return resume_watch(console);
+    state.com_port = *port;
+    // A short opening first, as the hub expects after a change of port.
+    serial.set_comm_port(state.com_port);
+    if (const OpenResult opened = serial.open(); !opened.ok()) {
+        console.message("COM" + std::to_string(state.com_port) + " (" + serial.device_path(state.com_port) +
+                        ") could not be opened: " + opened.reason);
+        return resume_watch(console);
+    }
+    wait_seconds(console, 0.5F);
+    serial.close();
+    state.link_mode = linkModeSerial;
+    open_link(console);
+    if (serial.port_open()) send_pending_requests(console);
+    resume_watch(console);
+}
+
+void switch_agent(Console& console) {
+    LinkState& state = console.state;
+    if (const auto address = entry_agent_address(chosen_entry(console))) state.pending_agent_address = *address;
+    state.snmp_action_code = agentSwitchAction;
+    state.snmp_action_pending = true;
+    state.snmp_pass = 0;
+}
+
+}  // namespace
+
+void on_hub_switch(Console& console) {
+    if (console.state.ignore_next_hub_click) {
+        console.state.ignore_next_hub_click = false;
+        return;
+    }
+    if (console.state.connection_type == 0)
+        switch_serial_hub(console);
+    else
+        switch_agent(console);
+}
+
+}  // namespace talvern

@@ -1,0 +1,93 @@
+#include "core/link/supervision.h"
+
+#include <initializer_list>
+
+#include "core/app/console.h"
+#include "core/auxiliary/countdown.h"
+#include "core/link/hub_switch.h"
+#include "core/link/set_link.h"
+#include "core/platform/event_loop.h"
+#include "core/platform/operator_host.h"
+#include "core/platform/serial_port.h"
+#include "core/serial/scheduler.h"
+#include "core/serial/transport.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr int snmpFailuresTolerated = 4;
+constexpr Colour lampGrey = 0xE0E0E0;
+
+// The main window's controls that a lost serial link takes away.
+void set_disconnect_set(Console& console, bool given) {
+    MainForm& form = console.main;
+    for (Control* control : std::initializer_list<Control*>{
+             &form.sw_download_button, &form.button_bsl_entr_cmd, &form.Reset_GUI, &form.SYS_PORT_CNT,
+             &form.System_Name, &form.Command2, &form.Flash_Button, &form.Restore_Default_Button, &form.TX_SYS_CTRL,
+             &form.Update_All, &form.TX_PRT_CTRL, &form.SSTab2})
+        control->set_enabled(given);
+    for (std::size_t p = 0; p < portCount; ++p) {
+        form.Command1[p].set_enabled(given);
+        form.Shape1[p].set_colour(lampGrey);
+    }
+    form.sel_24_ports_enable.set_visible(given);
+    form.Detect_Legacy.set_visible(given);
+}
+
+}  // namespace
+
+void on_link_timer_tick(Console& console) {
+    MainForm& form = console.main;
+    for (Timer* timer : {&form.LinkTimer, &form.Timer1, &form.Timer2}) timer->set_enabled(false);
+    set_disconnect_set(console, false);
+    console.platform.host.show_modal(console.disconnect);
+    if (console.ended()) return;
+    form.Timer1.set_enabled(true);
+    form.Timer2.set_enabled(true);
+    wait_seconds(console, 3.0F);
+    if (console.ended()) return;
+    form.LinkTimer.set_enabled(true);
+}
+
+void on_disconnect_continue(Console& console) {
+    console.disconnect.hide();
+    if (console.state.connection_type == 1) {
+        show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
+        console.state.snmp_failure_count = 0;
+        return;
+    }
+    console.loop.process_events(0);
+    console.loop.process_events(0);
+    show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
+    if (console.ended()) return;
+    open_serial_port(console);
+    if (console.serial.port_open()) send_pending_requests(console);
+    set_disconnect_set(console, true);
+}
+
+void on_disconnect_exit(Console& console) { console.end_program(); }
+
+void snmp_exchange_done(Console& console, bool completed) {
+    LinkState& state = console.state;
+    if (state.connection_type != 1 || console.ended()) return;
+    if (completed) {
+        state.snmp_failure_count = 0;
+        return;
+    }
+    if (++state.snmp_failure_count <= snmpFailuresTolerated) return;
+    console.platform.host.show_modal(console.disconnect);
+    while (state.snmp_failure_count > snmpFailuresTolerated && !console.ended()) console.loop.process_events();
+    if (!console.ended()) set_link(console);
+}
+
+void wire_supervision(Console& console) {
+    Console* c = &console;
+    console.main.LinkTimer.on_tick = [c] { on_link_timer_tick(*c); };
+    console.disconnect.Command1.on_click = [c] { on_disconnect_continue(*c); };
+    console.disconnect.Command2.on_click = [c] { on_disconnect_exit(*c); };
+    console.main.SetPort.on_click = [c] { set_link(*c); };
+    console.main.SwitchList.on_click = [c] { on_hub_switch(*c); };
+}
+
+}  // namespace talvern
