@@ -127,7 +127,7 @@ struct PassRig {
     NetSnmpManager snmp;
     NetSnmpMibStore mibs;
     Console console{
-        Platform{rt.loop, rt.serial, snmp, snmp, mibs, rt.host, rt.profile, rt.windows, rt.folder.string()}};
+        Platform{rt.loop, rt.serial, snmp, rt.snmp, mibs, rt.host, rt.profile, rt.windows, rt.folder.string()}};
 };
 
 }  // namespace

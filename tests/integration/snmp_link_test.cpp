@@ -70,7 +70,8 @@ TEST(SnmpLink, NetSnmpManagerPollsAndWritesTheSimulatedHub) {
     testing::HandsOffOperator host(loop);
     IniProfile profile;
     testing::NoWindows windows;
-    Console console(Platform{loop, serial, snmp, snmp, mibs, host, profile, windows, folder.string()});
+    testing::NoSnmp no_scanner;
+    Console console(Platform{loop, serial, snmp, no_scanner, mibs, host, profile, windows, folder.string()});
     const MainForm& form = console.main;
     link_agent_when_dialog_first_shown(console, hub.address());
     load_main_window(console);
