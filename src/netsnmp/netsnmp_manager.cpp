@@ -4,6 +4,8 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +74,44 @@ std::string value_text(const netsnmp_variable_list& variable) {
 bool is_exception(const netsnmp_variable_list& variable) {
     return variable.type == SNMP_NOSUCHOBJECT || variable.type == SNMP_NOSUCHINSTANCE ||
            variable.type == SNMP_ENDOFMIBVIEW;
+}
+
+}  // namespace
+
+// The request in flight and what its answer said.
+struct NetSnmpManager::Exchange {
+    static constexpr int pending = -1;
+    int status = pending;  // net-snmp's STAT_ codes once done
+    int error_status = 0;
+    std::string value;
+    bool has_value = false;
+};
+
+namespace {
+
+// net-snmp's callback for the one request in flight: keeps what the answer says.
+int take_response(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
+    auto& exchange = *static_cast<NetSnmpManager::Exchange*>(magic);
+    if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
+        exchange.status = STAT_TIMEOUT;
+        return 1;
+    }
+    if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || pdu == nullptr) {
+        exchange.status = STAT_ERROR;
+        return 1;
+    }
+    exchange.status = STAT_SUCCESS;
+    exchange.error_status = static_cast<int>(pdu->errstat);
+    const netsnmp_variable_list* variable = pdu->variables;
+    if (exchange.error_status == 0 && variable != nullptr) {
+        if (is_exception(*variable)) {
+            exchange.error_status = noSuchName;
+        } else {
+            exchange.value = value_text(*variable);
+            exchange.has_value = true;
+        }
+    }
+    return 1;
 }
 
 }  // namespace
@@ -162,29 +202,45 @@ SnmpSendResult NetSnmpManager::send(SnmpRequest& request) {
     netsnmp_session* session = snmp_sess_session(session_);
     session->timeout = static_cast<long>(timeout_ms_) * 1000;
     session->retries = 0;
-    netsnmp_pdu* response = nullptr;
-    int status = STAT_ERROR;
-    const auto exchange = [&] { status = snmp_sess_synch_response(session_, pdu, &response); };
-    if (loop_ != nullptr)
-        loop_->run_blocking(exchange);
-    else
-        exchange();
-    if (status == STAT_TIMEOUT) return {false, "no answer from " + agent_};
-    if (status != STAT_SUCCESS || response == nullptr) {
-        if (response != nullptr) snmp_free_pdu(response);
+    Exchange exchange;
+    if (snmp_sess_async_send(session_, pdu, take_response, &exchange) == 0) {
+        snmp_free_pdu(pdu);
         return {false, "SNMP exchange with " + agent_ + " failed"};
     }
-    request.error_status = static_cast<int>(response->errstat);
-    const netsnmp_variable_list* variable = response->variables;
-    if (request.error_status == 0 && variable != nullptr) {
-        if (is_exception(*variable))
-            request.error_status = noSuchName;
-        else
-            request.value = value_text(*variable);
-    }
-    snmp_free_pdu(response);
+    const auto step = [this, &exchange](int max_block_ms) { return await_response(exchange, max_block_ms); };
+    if (loop_ != nullptr)
+        loop_->blocking_wait(step);
+    else
+        while (!step(timeout_ms_)) {
+        }
+    if (exchange.status == STAT_TIMEOUT) return {false, "no answer from " + agent_};
+    if (exchange.status != STAT_SUCCESS) return {false, "SNMP exchange with " + agent_ + " failed"};
+    request.error_status = exchange.error_status;
+    if (request.error_status == 0 && exchange.has_value) request.value = exchange.value;
     if (on_reply_) on_reply_();
     return {};
+}
+
+// Waits up to `max_block_ms` for the answer or the time-out; true when either came.
+bool NetSnmpManager::await_response(Exchange& exchange, int max_block_ms) {
+    int descriptors = 0;
+    fd_set readable;
+    FD_ZERO(&readable);
+    // Asked to block (1), the library says how long the request has left.
+    timeval library_wait{};
+    int block = 1;
+    snmp_sess_select_info(session_, &descriptors, &readable, &library_wait, &block);
+    const long library_us = library_wait.tv_sec * 1'000'000L + library_wait.tv_usec;
+    const long wait_us = block != 0 ? max_block_ms * 1000L : std::min(library_us, max_block_ms * 1000L);
+    timeval wait{wait_us / 1'000'000L, wait_us % 1'000'000L};
+    const int ready = ::select(descriptors, &readable, nullptr, nullptr, &wait);
+    if (ready > 0)
+        snmp_sess_read(session_, &readable);
+    else if (ready == 0)
+        snmp_sess_timeout(session_);
+    else if (errno != EINTR)
+        exchange.status = STAT_ERROR;
+    return exchange.status != Exchange::pending;
 }
 
 }  // namespace talvern

@@ -36,7 +36,11 @@ public:
     SnmpSendResult send(SnmpRequest& request) override;
     void set_on_reply(std::function<void()> handler) override { on_reply_ = std::move(handler); }
 
+    // The request in flight (the library's callback fills it).
+    struct Exchange;
+
 private:
+    bool await_response(Exchange& exchange, int max_block_ms);
     SnmpSendResult reach_agent();
     void close_session();
 

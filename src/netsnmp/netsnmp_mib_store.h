@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "core/platform/snmp_manager.h"
@@ -17,6 +18,11 @@ public:
     bool load_mib(const std::string& path) override;
     // Dotted numbers without a leading dot, e.g. "1.3.6.1.4.1.32473.1.1.1.4".
     std::string object_identifier(const std::string& name) const override;
+
+private:
+    // Names looked up since the last load: the polling cycle asks for the
+    // same few hundred times a pass.
+    mutable std::map<std::string, std::string> identifiers_;
 };
 
 }  // namespace talvern

@@ -4,11 +4,27 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTime>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
 
 namespace talvern::qt {
+
+namespace {
+
+// Holds back socket events (received serial data, for one) during a
+// blocking wait; the socket stays readable, so they come again after it.
+// Not every event dispatcher honours ExcludeSocketNotifiers.
+class SocketEventHold : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::SockAct || event->type() == QEvent::SockClose) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
 
 QtEventLoop::QtEventLoop() {
     deadline_.setSingleShot(true);
@@ -83,18 +99,27 @@ void QtEventLoop::stop_timer(TimerId id) {
 }
 
 void QtEventLoop::sleep_ms(int ms) {
-    if (ms > 0) run_blocking([ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    if (ms <= 0) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    blocking_wait([end](int max_block_ms) {
+        const Clock::time_point now = Clock::now();
+        if (now >= end) return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(max_block_ms)));
+        return Clock::now() >= end;
+    });
 }
 
-void QtEventLoop::run_blocking(const std::function<void()>& work) {
+void QtEventLoop::blocking_wait(const std::function<bool(int max_block_ms)>& step) {
+    // A step blocks at most this long, so the window repaints in time.
     constexpr int paintSliceMs = 10;
     ++blocking_;
-    worker_.run(
-        work,
-        [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-        },
-        paintSliceMs);
+    SocketEventHold hold;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr) app->installEventFilter(&hold);
+    while (!step(paintSliceMs))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    if (app != nullptr) app->removeEventFilter(&hold);
     --blocking_;
     if (blocking_ == 0) deliver_missed_ticks();
 }

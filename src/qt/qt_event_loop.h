@@ -6,7 +6,6 @@
 #include <set>
 
 #include "core/platform/event_loop.h"
-#include "qt/blocking_worker.h"
 
 namespace talvern::qt {
 
@@ -25,10 +24,10 @@ public:
     TimerId start_timer(int interval_ms, std::function<void()> tick) override;
     void stop_timer(TimerId id) override;
     void sleep_ms(int ms) override;
-    // The work runs on a worker thread while this thread repaints windows
-    // only: operator input and socket events wait in Qt's queues, and a
-    // timer that falls due ticks once after the wait.
-    void run_blocking(const std::function<void()>& work) override;
+    // Between the steps this thread repaints windows only: operator input
+    // and socket events wait in Qt's queues, and a timer that falls due
+    // ticks once after the wait.
+    void blocking_wait(const std::function<bool(int max_block_ms)>& step) override;
 
 private:
     struct Entry {
@@ -43,7 +42,6 @@ private:
     TimerId next_id_ = 1;
     int blocking_ = 0;
     std::set<TimerId> missed_;
-    BlockingWorker worker_;
 };
 
 }  // namespace talvern::qt

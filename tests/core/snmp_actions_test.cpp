@@ -41,6 +41,12 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
     EXPECT_TRUE(std::all_of(sets.begin(), sets.end(),
                             [](const std::string& s) { return s == "poeSystemAllPortPowerEnable.0=2"; }));
     EXPECT_TRUE(snmp.sent.front().object == "poePortPowerEnable.1") << "written after port 1's reads";
+    const auto port2 = std::find_if(snmp.sent.begin(), snmp.sent.end(),
+                                    [](const ScriptedAgent::Sent& s) { return s.object == "poePortPowerEnable.2"; });
+    EXPECT_EQ(
+        std::count_if(snmp.sent.begin(), port2, [](const ScriptedAgent::Sent& s) { return s.request_type == snmpSet; }),
+        2)
+        << "sent twice at port 1's service point, though the hub answered the first";
     EXPECT_EQ(state.snmp_action_code, 100);
     EXPECT_TRUE(hub.all_ports_enabled());
     // Port 1 was read before the write, so this pass ends with the batch open.

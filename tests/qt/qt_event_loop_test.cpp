@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTime>
+#include <QWidget>
 
 #include "test_application.h"
 
@@ -58,6 +61,56 @@ TEST_F(QtEventLoopTest, SleepRunsNoEvents) {
     loop.process_events(50);
     EXPECT_GE(ticks, 1);
     loop.stop_timer(id);
+}
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// The 6 s after a Reset reply: the console's timers and received data wait,
+// the window keeps painting, and what waited is handled after the wait.
+TEST_F(QtEventLoopTest, BlockingWaitKeepsPaintingWhileNoHandlerRuns) {
+    PaintCounter window;
+    window.resize(120, 80);
+    window.show();
+    QTimer exposes;  // the window system asking for paints, as it does on a window moved over ours
+    QObject::connect(&exposes, &QTimer::timeout, &window, [&window] { window.update(); });
+    exposes.start(50);
+    int ticks = 0;
+    const EventLoop::TimerId timer = loop.start_timer(20, [&] { ++ticks; });
+    int line[2];
+    ASSERT_EQ(::pipe(line), 0);
+    QSocketNotifier data(line[0], QSocketNotifier::Read);
+    int received = 0;
+    QObject::connect(&data, &QSocketNotifier::activated, &data, [&] {
+        char byte = 0;
+        if (::read(line[0], &byte, 1) == 1) ++received;
+    });
+    loop.process_events(60);
+
+    const int ticks_before = ticks;
+    const int paints_before = window.paints;
+    ASSERT_EQ(::write(line[1], "x", 1), 1);
+    QElapsedTimer wall;
+    wall.start();
+    loop.sleep_ms(6000);
+    EXPECT_GE(wall.elapsed(), 6000);
+    EXPECT_EQ(ticks, ticks_before) << "no timer tick during the wait";
+    EXPECT_EQ(received, 0) << "received data waits";
+    EXPECT_GE(window.paints - paints_before, 60) << "the window painted about every 50 ms";
+
+    wall.restart();
+    while (wall.elapsed() < 100 && (received == 0 || ticks == ticks_before)) loop.process_events(10);
+    EXPECT_EQ(received, 1);
+    EXPECT_GE(ticks, ticks_before + 1);
+    loop.stop_timer(timer);
+    ::close(line[0]);
+    ::close(line[1]);
 }
 
 TEST_F(QtEventLoopTest, ClockReadsLocalTimeOfDay) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,44 @@ TEST(SnmpTools, SetsShowOnTheSerialLineAndSerialWritesShowOverSnmp) {
     EXPECT_NE(status, 0);
     EXPECT_NE(refused.find("noAccess"), std::string::npos) << refused;
     EXPECT_EQ(serial.exchange(port_read(2), 27)[3] & 1, 0);
+}
+
+// An operator's net-snmp tools with our MIB folder added beside the MIBs
+// the system installed: a command line without our test environment.
+std::string operator_tool(const std::string& command, int& status) {
+    return run_command("env SNMPCONFPATH=/dev/null SNMP_PERSISTENT_DIR=/dev/null " + command + " 2>&1", status);
+}
+
+// The lines of a tool's output that report a MIB that failed to load.
+std::set<std::string> mib_errors(const std::string& output) {
+    std::set<std::string> errors;
+    for (const std::string& line : lines(output))
+        if (line.find("Cannot ") == 0 || line.find("Did not find") == 0 || line.find("Undefined ") == 0 ||
+            line.find("Unlinked ") == 0 || line.find("Bad ") == 0 || line.find("Expected ") == 0 ||
+            line.find("Unknown ") != std::string::npos)
+            errors.insert(line);
+    return errors;
+}
+
+TEST(SnmpTools, OurMibFolderBesideTheSystemsAddsNoFailure) {
+    int status = 0;
+    const std::string ours = "-M +" + bin_dir().string() + " -m ALL";
+    const std::string translated = operator_tool("snmptranslate " + ours + " -On TALVERN-MIB::poePortPower", status);
+    EXPECT_EQ(status, 0) << translated;
+    EXPECT_NE(translated.find(".1.3.6.1.4.1.32473.1.1.2.1.7\n"), std::string::npos) << translated;
+    // Whatever the system's own MIBs lack without our folder, they lack no more with it.
+    const std::set<std::string> without = mib_errors(operator_tool("snmptranslate -m ALL -On .1.3.6.1", status));
+    for (const std::string& error : mib_errors(translated)) {
+        EXPECT_TRUE(without.count(error) == 1) << error;
+        EXPECT_EQ(error.find(bin_dir().string()), std::string::npos) << error;
+    }
+
+    HubsimAgent hub;
+    const std::string walked =
+        operator_tool("snmpwalk -v1 -c public " + ours + " " + hub.endpoint() + " TALVERN-MIB::poeSystem", status);
+    EXPECT_EQ(status, 0) << walked;
+    EXPECT_NE(walked.find("TALVERN-MIB::poeSystemFirmwareVersion.0 = STRING: 2.3\n"), std::string::npos) << walked;
+    EXPECT_NE(walked.find("TALVERN-MIB::poeSystemNumberOfChannel.0 = INTEGER: 24"), std::string::npos) << walked;
 }
 
 }  // namespace

@@ -41,10 +41,15 @@ public:
     // Blocks for `ms` milliseconds without running any event.
     virtual void sleep_ms(int ms) = 0;
 
-    // Runs `work` to its end as one blocking wait: no handler of the console
-    // runs meanwhile (no timer tick, no received data, no operator input),
-    // yet windows keep painting. What arrives meanwhile is handled after it.
-    virtual void run_blocking(const std::function<void()>& work) { work(); }
+    // One blocking wait: calls `step` until it returns true. A step may block
+    // up to the milliseconds it is given, waiting for what it waits for. No
+    // handler of the console runs meanwhile (no timer tick, no received data,
+    // no operator input), yet windows keep painting between the steps. What
+    // arrives meanwhile is handled after the wait.
+    virtual void blocking_wait(const std::function<bool(int max_block_ms)>& step) {
+        while (!step(1000)) {
+        }
+    }
 };
 
 }  // namespace talvern
