@@ -36,6 +36,7 @@ public:
         return buttons == MessageButtons::yes_no_default_no ? MessageAnswer::no : MessageAnswer::ok;
     }
     std::string open_file(const OpenFileRequest&) override { return file_; }
+    std::string save_file(const OpenFileRequest&) override { return ""; }
     void show_modal(Form& form) override { form.hide(); }
     std::vector<std::string> messages;
 

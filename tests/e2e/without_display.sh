@@ -14,7 +14,7 @@ before=$(leftovers)
 help=$(run --help)
 code=$?
 [ "$code" -eq 0 ] || fail "--help ended with $code: $help"
-grep -q -- '--link <COMn>' <<<"$help" || fail "--help does not list --link: $help"
+grep -q -- '--link <COMn|ADDRESS>' <<<"$help" || fail "--help does not list --link: $help"
 start=$(run --link COM1)
 code=$?
 [ "$code" -eq 1 ] || fail "a start without a display ended with $code: $start"

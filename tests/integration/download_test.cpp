@@ -90,7 +90,7 @@ TEST(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
         testing::RealTimeConsole rt(folder);
         qt::QtOperatorHost host;
         Platform platform = rt.platform();
-        Platform with_dialogs{platform.loop, platform.serial,  platform.snmp,    platform.scan_snmp,     platform.mibs,
+        Platform with_dialogs{platform.loop, platform.serial,  platform.snmp,    platform.scanner,       platform.mibs,
                               host,          platform.profile, platform.windows, platform.program_folder};
         Console console(with_dialogs);
         qt::MainWindowView view(console);
