@@ -156,7 +156,10 @@ TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) 
 
     snmp.agent().agent_config(testing::agentAddress).silent = true;
     rig.host.on_modal("DisConnectDialog", [this] { console.disconnect.Command2.click(); });
+    const double answered_at = state.last_good_reply;
+    EXPECT_GE(answered_at, 0) << "the status line counts from the last answer";
     tick();
+    EXPECT_EQ(state.last_good_reply, answered_at) << "failed requests are no answer";
     EXPECT_EQ(state.snmp_failure_count, 5) << "the fifth failure in a row is loss of link";
     EXPECT_TRUE(console.ended());
 }

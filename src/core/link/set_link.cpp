@@ -78,6 +78,7 @@ bool open_snmp_link(Console& console) {
     std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
     state.settings_reload_pending = true;
     state.snmp_pass = 0;
+    state.link_opened_at = console.loop.time_of_day();
     return true;
 }
 

@@ -102,6 +102,7 @@ bool read_object(Console& console, const std::string& name, int instance, bool s
     request.request_type = snmpGet;
     const bool answered = slow ? wait_loop3(console) : wait_loop(console);
     if (!answered || request.error_status != 0) return false;
+    console.state.last_good_reply = console.loop.time_of_day();
     value = request.value;
     log_line(console, value);
     request.value.clear();
