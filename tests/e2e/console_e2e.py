@@ -21,6 +21,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TITLE = "Talvern KRV824 GUI"
 DOT = " \u00b7 "
@@ -79,11 +80,23 @@ def find(root, name, role):
     return None
 
 
-def press(element, action_names=("Press", "press", "Toggle", "toggle", "click")):
+def press(element, action_names=("Press", "press", "Toggle", "toggle", "click"), modal=False):
+    """Runs the element's press action. A command that shows a modal window
+    answers the bus only when the window closes: with `modal`, the call gives
+    up waiting for that answer after a second and the test goes on."""
     actions = element.queryAction()
     for i in range(actions.nActions):
         if actions.getName(i) in action_names:
-            actions.doAction(i)
+            if not modal:
+                actions.doAction(i)
+                return
+            pyatspi.setTimeout(1000, -1)
+            try:
+                actions.doAction(i)
+            except GLib.GError:
+                pass
+            finally:
+                pyatspi.setTimeout(25000, -1)
             return
     raise Failure("%s offers no press action, only %s"
                   % (element.name, [actions.getName(i) for i in range(actions.nActions)]))
@@ -281,6 +294,18 @@ def run(session):
     wait_for("port 8 to draw 9800 mW", lambda: power.description == "9800")
     print("console_e2e: linked through the dialog; port 8 draws %s mW; status line: %s"
           % (power.description, status.description))
+
+    # "Set Link" closes the link and offers the dialog again; Linking takes COM1 anew.
+    reads = session.hub_heard("System Read")
+    press(menu_item(main, "Set Link"), modal=True)
+    dialog = window(app, TITLE, pyatspi.ROLE_DIALOG)
+    wait_for("Linking to be enabled", lambda: find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON) is not None and
+             find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON).getState().contains(pyatspi.STATE_ENABLED))
+    press(find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON), modal=True)
+    wait_for("the link dialog to close", lambda: not showing(dialog))
+    wait_for("the hub to be read again", lambda: session.hub_heard("System Read") > reads + 1)
+    wait_for("the status line to name COM1 again",
+             lambda: status.description.startswith("COM1" + DOT) and "last reply" in status.description)
 
     press(menu_item(main, "Exit"))
     wait_for("the console to end", lambda: session.console.poll() is not None)
