@@ -165,17 +165,23 @@ void QtSerialPort::set_rthreshold(int bytes) {
 // driver reports the port readable only once VMIN bytes wait, so the loop
 // wakes once per reply. Reads stay non-blocking and take what is there.
 void QtSerialPort::wake_at_threshold() {
+    const auto missing = static_cast<int>(rthreshold_ - port_.bytesAvailable());
+    set_wake_count(std::clamp(missing, 1, 255));
+}
+
+void QtSerialPort::set_wake_count(int bytes) {
 #ifdef Q_OS_UNIX
     if (!port_.isOpen()) return;
     const int fd = static_cast<int>(port_.handle());
     termios line{};
     if (::tcgetattr(fd, &line) != 0) return;
-    const auto missing = static_cast<int>(rthreshold_ - port_.bytesAvailable());
-    const auto wanted = static_cast<cc_t>(std::clamp(missing, 1, 255));
+    const auto wanted = static_cast<cc_t>(bytes);
     if (line.c_cc[VMIN] == wanted && line.c_cc[VTIME] == 0) return;
     line.c_cc[VMIN] = wanted;
     line.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &line);
+#else
+    (void)bytes;
 #endif
 }
 
@@ -203,6 +209,10 @@ bool QtSerialPort::output(const Bytes& bytes) {
 Bytes QtSerialPort::input() {
     receive_signalled_ = false;
     if (!port_.isOpen()) return {};
+    // Input takes what the driver holds as well, however many bytes the
+    // receive event waits for: a probe reads a reply shorter than that.
+    set_wake_count(1);
+    port_.waitForReadyRead(0);
     const qint64 wanted = input_len_ > 0 ? input_len_ : port_.bytesAvailable();
     const QByteArray data = port_.read(wanted);
     return Bytes(data.begin(), data.end());

@@ -45,6 +45,7 @@ private:
     void on_ready_read();
     // Asks the driver to wake the loop once the threshold can be met.
     void wake_at_threshold();
+    void set_wake_count(int bytes);
     void on_error(QSerialPort::SerialPortError error);
     // Raises `event` from the event loop, never inside the caller.
     void raise_later(int event);

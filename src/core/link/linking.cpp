@@ -54,6 +54,9 @@ void probe_chosen_port(Console& console) {
     console.loop.process_events(0);
     port.set_input_len(identifyReplyMax);
     port.set_input_mode(1);
+    // Replies to the link closed a moment ago may still be on the line; only
+    // the answer to this probe counts.
+    port.discard_input();
     port.output(Bytes{0x00, 0x00, 0x00});
     wait_seconds(console, 0.5F);  // the dialog's Delay
     const Bytes reply = port.input();
