@@ -53,7 +53,8 @@ int main() {
     std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> octet(1, 254);
     const std::string prefix = "127." + std::to_string(octet(random)) + "." + std::to_string(octet(random)) + ".";
-    const int port = std::uniform_int_distribution<int>(20000, 60000)(random);
+    // Below the ephemeral range, so that no manager's socket can hold it.
+    const int port = std::uniform_int_distribution<int>(20000, 32000)(random);
     std::vector<std::unique_ptr<testing::ChildProcess>> agents;
     for (const int last : {37, 201}) {
         const std::string address = prefix + std::to_string(last);

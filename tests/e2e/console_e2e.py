@@ -157,7 +157,7 @@ class Session:
         self.line = os.path.join(self.folder, "ttyKRV0")
         self.trace = os.path.join(self.folder, "trace.txt")
         self.snmp = "127.0.%d.%d" % (random.randint(1, 254), random.randint(1, 254))
-        self.snmp_port = random.randint(20000, 60000)
+        self.snmp_port = random.randint(20000, 32000)
         self.start([os.path.join(self.bin, "krv-hubsim"), "--serial", self.line, "--trace", self.trace,
                     "--snmp", "%s:%d" % (self.snmp, self.snmp_port)])
         wait_for("the hub's serial line", lambda: os.path.exists(self.line))

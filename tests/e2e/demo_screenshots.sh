@@ -12,7 +12,7 @@ trap 'rm -rf "$shots"' EXIT
 fail() { echo "demo_screenshots: $*" >&2; exit 1; }
 
 before=$(ls -l --time-style=full-iso "$bin")
-output=$(env -u DISPLAY -u WAYLAND_DISPLAY KRV_DEMO_SNMP_PORT=$((20000 + RANDOM % 30000)) \
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY KRV_DEMO_SNMP_PORT=$((20000 + RANDOM % 12000)) \
     "$root/tools/demo.sh" "$bin" "$shots")
 echo "$output"
 [ "$(ls -l --time-style=full-iso "$bin")" = "$before" ] || fail "the demo changed files in $bin"

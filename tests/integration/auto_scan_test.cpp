@@ -58,7 +58,8 @@ TEST(AutoScanIntegration, IpScanListsTheTwoHubSpellingsInAddressOrder) {
     std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> octet(1, 254);
     const std::string prefix = "127." + std::to_string(octet(random)) + "." + std::to_string(octet(random)) + ".";
-    const int port = std::uniform_int_distribution<int>(20000, 60000)(random);
+    // Below the ephemeral range, so that no manager's socket can hold it.
+    const int port = std::uniform_int_distribution<int>(20000, 32000)(random);
     std::vector<std::unique_ptr<ChildProcess>> agents;
     const std::vector<std::string> part_numbers{"KRV824U-24", "Krv824U-24", "krv824U-24"};
     for (std::size_t i = 0; i < part_numbers.size(); ++i) {

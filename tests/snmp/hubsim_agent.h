@@ -56,7 +56,7 @@ public:
             std::uniform_int_distribution<int> octet(1, 254);
             address_ = "127." + std::to_string(octet(test_random())) + "." + std::to_string(octet(test_random())) +
                        "." + std::to_string(octet(test_random()));
-            port_ = std::uniform_int_distribution<int>(20000, 60000)(test_random());
+            port_ = std::uniform_int_distribution<int>(20000, 32000)(test_random());
             if (udp_in_use(address_, port_)) continue;
             std::vector<std::string> args{"--snmp", endpoint()};
             if (with_serial) args.insert(args.end(), {"--serial", serial_link_.string(), "--no-pacing"});
