@@ -61,7 +61,7 @@ int main() {
         agents.push_back(std::make_unique<testing::ChildProcess>(
             testing::bin_dir() / "krv-hubsim",
             std::vector<std::string>{"--snmp", address + ":" + std::to_string(port)}));
-        if (!testing::pump_until([&] { return testing::udp_in_use(address, port); }, 5000)) {
+        if (!testing::pump_until([&] { return testing::udp_bound(address, port); }, 5000)) {
             std::fprintf(stderr, "scan_bench: krv-hubsim did not start on %s\n", address.c_str());
             return 1;
         }

@@ -71,7 +71,7 @@ TEST(AutoScanIntegration, IpScanListsTheTwoHubSpellingsInAddressOrder) {
     }
     for (std::size_t i = 0; i < part_numbers.size(); ++i)
         ASSERT_TRUE(
-            testing::pump_until([&] { return testing::udp_in_use(prefix + std::to_string(10 + i), port); }, 30000));
+            testing::pump_until([&] { return testing::udp_bound(prefix + std::to_string(10 + i), port); }, 30000));
 
     // .10 to .13: the fourth address is silent.
     testing::ScanRig rig(

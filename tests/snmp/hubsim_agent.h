@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -38,6 +39,21 @@ inline bool udp_in_use(const std::string& address, int port) {
     const bool in_use = ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0;
     ::close(fd);
     return in_use;
+}
+
+// Whether a socket is bound to UDP `address`:`port`, read from the kernel's
+// table: unlike a test bind, looking cannot take the port from an agent that
+// is starting.
+inline bool udp_bound(const std::string& address, int port) {
+    in_addr at{};
+    if (::inet_pton(AF_INET, address.c_str(), &at) != 1) return false;
+    char local[32];
+    std::snprintf(local, sizeof local, "%08X:%04X", static_cast<unsigned>(at.s_addr), static_cast<unsigned>(port));
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    while (std::getline(table, line))
+        if (line.find(std::string(" ") + local + " ") != std::string::npos) return true;
+    return false;
 }
 
 // A krv-hubsim process with its SNMP agent on a random loopback address
@@ -84,7 +100,7 @@ private:
             // An early exit: the address was taken after all, or the program refused its options.
             if (!process_->running()) return false;
             const bool serial_ready = serial_link_.empty() || std::filesystem::exists(serial_link_);
-            if (serial_ready && udp_in_use(address_, port_)) return true;
+            if (serial_ready && udp_bound(address_, port_)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         process_.reset();
