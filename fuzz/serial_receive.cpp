@@ -38,6 +38,31 @@ void check_written(sim::VirtualSerialPort& port) {
     check(decoder.skipped() == 0 && !decoder.pending(), "every byte written belongs to a well-formed request");
 }
 
+// Chunks, flag changes, receive events and time, as the input says.
+void feed(FuzzedDataProvider& in, sim::VirtualPlatform& rig, Console& console) {
+    LinkState& state = console.state;
+    while (in.remaining_bytes() > 0) {
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+            case 0: {
+                Bytes chunk = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 64));
+                // Often a frame whose checksum holds, so that replies get past the test.
+                if (in.ConsumeBool()) append_checksum(chunk);
+                // Either the console's own threshold decides, or the whole
+                // chunk arrives as one event.
+                if (in.ConsumeBool()) rig.serial.set_rthreshold(static_cast<int>(chunk.size()));
+                rig.serial.send_to_console(chunk);
+                rig.loop.run_for(static_cast<sim::VirtualEventLoop::Micros>(chunk.size() + 1) *
+                                 sim::VirtualSerialPort::byteTime);
+                break;
+            }
+            case 1: set_flags(in, state); break;
+            case 2: serial_receive(console); break;
+            default: rig.loop.run_for(in.ConsumeIntegralInRange(0, 7'000'000)); break;
+        }
+        check_written(rig.serial);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,25 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.port_settings_loaded[p] = loaded >> p & 1U;
     console.main.Interval_Update.set_value(in.ConsumeBool() ? vbChecked : vbUnchecked);
 
-    while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0: {
-                Bytes chunk = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 64));
-                // Often a frame whose checksum holds, so that replies get past the test.
-                if (in.ConsumeBool()) append_checksum(chunk);
-                // Either the console's own threshold decides, or the whole
-                // chunk arrives as one event.
-                if (in.ConsumeBool()) rig.serial.set_rthreshold(static_cast<int>(chunk.size()));
-                rig.serial.send_to_console(chunk);
-                rig.loop.run_for(static_cast<sim::VirtualEventLoop::Micros>(chunk.size() + 1) *
-                                 sim::VirtualSerialPort::byteTime);
-                break;
-            }
-            case 1: set_flags(in, state); break;
-            case 2: serial_receive(console); break;
-            default: rig.loop.run_for(in.ConsumeIntegralInRange(0, 7'000'000)); break;
-        }
-        check_written(rig.serial);
+    // A silent line brings the unit-disconnected dialog: the operator waits
+    // and continues a few times, then leaves it open, which ends the input.
+    for (int i = 0; i < 8; ++i)
+        rig.host.on_modal("DisConnectDialog", [&console] { console.disconnect.Command1.click(); });
+    try {
+        feed(in, rig, console);
+    } catch (const std::runtime_error& unanswered) {
+        check(std::string(unanswered.what()).starts_with("the script left"), unanswered.what());
     }
     return 0;
 }
