@@ -10,6 +10,7 @@
 #include <random>
 
 #include "check.h"
+#include "stream_decode.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ bool same(const std::vector<sim::BootCommand>& a, const std::vector<sim::BootCom
     return true;
 }
 
-void append(std::vector<sim::BootCommand>& to, std::vector<sim::BootCommand> more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
-
 bool blank(std::uint8_t c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -36,18 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes stream = in.ConsumeRemainingBytes<std::uint8_t>();
 
     sim::BootDecoder whole;
-    std::vector<sim::BootCommand> at_once = whole.feed(stream);
-    append(at_once, whole.flush());
-
+    const std::vector<sim::BootCommand> at_once = decode_stream(whole, stream, nullptr);
     sim::BootDecoder chunked;
-    std::vector<sim::BootCommand> in_chunks;
-    for (std::size_t at = 0; at < stream.size();) {
-        const std::size_t length = std::min<std::size_t>(stream.size() - at, cuts() % 24 + 1);
-        const auto first = stream.begin() + static_cast<std::ptrdiff_t>(at);
-        append(in_chunks, chunked.feed(Bytes(first, first + static_cast<std::ptrdiff_t>(length))));
-        at += length;
-    }
-    append(in_chunks, chunked.flush());
+    const std::vector<sim::BootCommand> in_chunks = decode_stream(chunked, stream, &cuts);
 
     check(same(at_once, in_chunks) && whole.skipped() == chunked.skipped(), "chunks decode as the whole stream");
     check(!whole.pending(), "a flush leaves nothing waiting");

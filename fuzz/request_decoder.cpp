@@ -9,6 +9,7 @@
 #include <random>
 
 #include "check.h"
+#include "stream_decode.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ bool same(const std::vector<sim::Request>& a, const std::vector<sim::Request>& b
     return true;
 }
 
-void append(std::vector<sim::Request>& to, std::vector<sim::Request> more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,18 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes stream = in.ConsumeRemainingBytes<std::uint8_t>();
 
     sim::RequestDecoder whole;
-    std::vector<sim::Request> at_once = whole.feed(stream);
-    append(at_once, whole.flush());
-
+    const std::vector<sim::Request> at_once = decode_stream(whole, stream, nullptr);
     sim::RequestDecoder chunked;
-    std::vector<sim::Request> in_chunks;
-    for (std::size_t at = 0; at < stream.size();) {
-        const std::size_t length = std::min<std::size_t>(stream.size() - at, cuts() % 24 + 1);
-        const auto first = stream.begin() + static_cast<std::ptrdiff_t>(at);
-        append(in_chunks, chunked.feed(Bytes(first, first + static_cast<std::ptrdiff_t>(length))));
-        at += length;
-    }
-    append(in_chunks, chunked.flush());
+    const std::vector<sim::Request> in_chunks = decode_stream(chunked, stream, &cuts);
 
     check(same(at_once, in_chunks) && whole.skipped() == chunked.skipped(), "chunks decode as the whole stream");
     check(!whole.pending(), "a flush leaves nothing waiting");
