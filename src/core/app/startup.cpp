@@ -1,6 +1,6 @@
 #include "core/app/startup.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/event_loop.h"

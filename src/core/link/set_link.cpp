@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"

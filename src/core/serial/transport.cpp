@@ -1,7 +1,7 @@
 #include "core/serial/transport.h"
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/serial/scheduler.h"
 #include "core/snmp/snmp_exchange.h"

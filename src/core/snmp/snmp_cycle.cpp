@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
 #include "core/snmp/snmp_actions.h"
 #include "core/snmp/snmp_conversions.h"
