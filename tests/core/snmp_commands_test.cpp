@@ -11,8 +11,8 @@ using testing::LinkedConsole;
 class SnmpCommandsTest : public ::testing::Test {
 protected:
     SnmpCommandsTest() {
-        state.connection_type = 1;
-        state.link_mode = linkModeSnmp;
+        state.connection_type = LinkType::snmp;
+        state.link_mode = LinkType::snmp;
     }
     // Scripts PortDialog: "Edit", type `text`, "Save".
     void port_dialog(const std::string& text) {

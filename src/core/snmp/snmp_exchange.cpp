@@ -68,7 +68,7 @@ bool wait_loop(Console& console) {
     for (int tries = 0;;) {
         const double sent_at = console.loop.time_of_day();
         if (!manager(console).send(request).ok) {
-            if (state.connection_type == 1) apply_snmp_loss_rule(console);
+            if (state.connection_type == LinkType::snmp) apply_snmp_loss_rule(console);
             return false;
         }
         // One turn at least, so that a pass of many reads keeps the window alive.
