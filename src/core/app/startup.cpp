@@ -39,7 +39,6 @@ void set_start_values(LinkState& state) {
     state.snmp_failure_count = 0;
     state.link_watch_paused = false;
     state.snmp_batch_active = false;
-    state.port_match_count = 0;
     state.ignore_next_hub_click = true;
     state.connection_type = LinkType::serial;
     state.com_port = 1;

@@ -82,7 +82,6 @@ void send_port_control_snmp(Console& console) {
     if (all_off) state.snmp_action_code = 53;
     lock_controls(console);
     show_progress(console, 0);
-    state.port_match_count = 0;
 }
 
 }  // namespace

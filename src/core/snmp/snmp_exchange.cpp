@@ -51,8 +51,7 @@ void prepare(Console& console, const std::string& name, int instance) {
     SnmpRequest& request = state.snmp_request;
     request.clear();
     manager(console).set_agent(state.agent_address);
-    state.snmp_object_id = console.platform.mibs.object_identifier(name);
-    request.identifier = state.snmp_object_id + "." + std::to_string(instance);
+    request.identifier = console.platform.mibs.object_identifier(name) + "." + std::to_string(instance);
 }
 
 }  // namespace

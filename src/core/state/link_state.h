@@ -30,7 +30,6 @@ struct LinkState {
     std::string set_community;
     bool com_scan_found = false;
     bool exit_requested = false;
-    int port_match_count = 0;
     bool ignore_next_hub_click = false;
 
     // Request scheduler, in the order pending requests are served
@@ -76,7 +75,6 @@ struct LinkState {
     int snmp_pass = 0;
     int snmp_firmware_byte = 0;
     int snmp_port = -1;
-    std::string snmp_object_id;
     SnmpRequest snmp_request;           // the main window's one request, reused
     int description_port = 0;           // the port whose description action 5 writes
     std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
