@@ -43,6 +43,7 @@ QList<QPointF> history_points(const PowerHistory& history, double (*value)(const
 
 double port1_power(const PowerSample& sample) { return sample.reading.ports[0].power_mw / 1000.0; }
 double port6_power(const PowerSample& sample) { return sample.reading.ports[5].power_mw / 1000.0; }
+double port3_power(const PowerSample& sample) { return sample.reading.ports[2].power_mw / 1000.0; }
 double total_power(const PowerSample& sample) { return sample.reading.total_dw / 10.0; }
 
 // A line cut into runs of `run_seconds` shows, of each run of the history's
@@ -173,6 +174,31 @@ TEST_F(PowerHistoryWindowTest, PickedPortsAndSpanShowTheHistorysPoints) {
     EXPECT_EQ(window->port_points(0).first(), history_points(history, port1_power).first());
     window->pause_box()->setChecked(false);
     EXPECT_EQ(window->port_points(0).last(), history_points(history, port1_power).last());
+}
+
+// A full history loses its oldest sample at every sweep; everything kept is
+// drawn from the first whole run on, sweep after sweep.
+TEST(PowerHistoryWindowFull, EverythingKeptFollowsAHistoryThatIsFull) {
+    test_application();
+    PowerHistory history(500);
+    auto add = [&history](int i) {
+        history.current().ports[2].power_mw = static_cast<std::uint16_t>(i * 37 % 5000);
+        history.current().total_dw = static_cast<std::uint16_t>(i * 53 % 900);
+        history.add({1797249600.0 + 2.0 * i, 0});
+    };
+    for (int i = 0; i < 500; ++i) add(i);
+    PowerHistoryWindow window(history);
+    window.span_box()->setCurrentIndex(2);
+    window.show();
+    for (int i = 500; i < 1000; ++i) {
+        add(i);
+        if (i % 25 != 0 && i != 999) continue;
+        const double run = window.run_seconds();
+        ASSERT_EQ(run, 8.0);
+        const std::size_t from = history.first_at_or_after(std::ceil(history.at(0).time.epoch_seconds / run) * run);
+        expect_runs_shown(window.port_points(2), history_points(history, port3_power, from), run);
+        expect_runs_shown(window.total_points(), history_points(history, total_power, from), run);
+    }
 }
 
 }  // namespace
