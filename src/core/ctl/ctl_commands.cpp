@@ -6,7 +6,6 @@
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/status_report.h"
-#include "core/forms/description_dialogs.h"
 #include "core/platform/event_loop.h"
 #include "core/recording/readings_csv.h"
 
@@ -53,12 +52,6 @@ bool same_text(const std::string& shown, const std::string& wanted) {
     return trimmed_hub_text(shown) == trimmed_hub_text(wanted);
 }
 
-bool check_text_length(CtlSession& session, const std::string& text) {
-    if (text.size() <= descriptionLength) return true;
-    session.fail("the hub keeps at most " + std::to_string(descriptionLength) + " characters");
-    return false;
-}
-
 }  // namespace
 
 bool ctl_status(CtlSession& session) {
@@ -93,7 +86,6 @@ bool ctl_port(CtlSession& session) {
 bool ctl_describe(CtlSession& session) {
     const int port = std::stoi(session.request.args[0]) - 1;
     const std::string& text = session.request.args[1];
-    if (!check_text_length(session, text)) return false;
     answer_text_dialogs(session, text);
     MainForm& form = session.console.main;
     form.Command1[static_cast<std::size_t>(port)].click();
@@ -107,7 +99,6 @@ bool ctl_describe(CtlSession& session) {
 
 bool ctl_name(CtlSession& session) {
     const std::string& text = session.request.args[0];
-    if (!check_text_length(session, text)) return false;
     answer_text_dialogs(session, text);
     MainForm& form = session.console.main;
     form.Command2.click();

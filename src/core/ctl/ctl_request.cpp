@@ -10,6 +10,9 @@ namespace talvern {
 
 namespace {
 
+// Descriptions and the system name hold at most this many characters.
+constexpr std::size_t textMax = 10;
+
 struct CommandSpec {
     const char* name;
     std::size_t min_args;
@@ -102,6 +105,9 @@ std::string check_args(const CtlRequest& r) {
         if (a[1] != "on" && a[1] != "off") return "port wants \"on\" or \"off\"";
     } else if (r.command == "describe") {
         if (!port_number(a[0])) return "describe wants a port number from 1 to 24";
+        if (a[1].size() > textMax) return "the hub keeps at most 10 characters of a description";
+    } else if (r.command == "name") {
+        if (a[0].size() > textMax) return "the hub keeps at most 10 characters of its name";
     } else if (r.command == "scan") {
         if (a[0] != "serial" && !is_scan_range(a[0])) return "scan wants \"serial\" or a range such as 10.0.0.1-254";
     } else if (r.command == "help") {
