@@ -185,7 +185,7 @@ TEST_P(CtlOnBothLinks, WatchPrintsALinePerSweepUntilInterrupted) {
     std::getline(rows, header);
     std::getline(rows, first);
     std::getline(rows, second_row);
-    EXPECT_EQ(header.rfind("time,", 0), 0U) << header;
+    EXPECT_EQ(header.rfind("Time (local ISO 8601),Link,", 0), 0U) << header;
     // Readings come every 2 s or so; with --interval 5 the two rows lie 5 s apart or more.
     EXPECT_GE(clock_seconds(second_row) - clock_seconds(first), 5) << first << "\n" << second_row;
 }
