@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "core/app/console.h"
@@ -41,6 +42,7 @@ public:
                     const sim::SimAgentConfig& agent = {})
         : link_(link), hub(rig.loop, rig.serial, 1, {}, options) {
         rig.agents.add_agent(agentAddress, hub.model(), agent);
+        std::ofstream(rig.folder / "IPset.INI") << "[Community]\r\nRead=public\r\nSet=private\r\n";
         hub.model().attach_device(2, {.pd_class = 3, .draw_mw = 6500});
         rig.loop.run_for(3 * second);  // the powered device settles
         hub.responder().set_trace([this](const sim::TraceEntry& entry) {
@@ -92,8 +94,10 @@ TEST_P(CtlOnBothLinks, StatusJsonHoldsTheHubsValuesAsNumbers) {
                         std::to_string(ctl.model.total_power_dw() % 10)),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("{\"port\": 3, \"enabled\": true, \"legacy_detect\": false, \"description\": \"Camera\", "
-                        "\"status\": \"Sample(I)\", \"power_mw\": " +
+    // The SNMP port pass shows legacy detection on for every port, as the window does.
+    const std::string legacy = GetParam() == Link::serial ? "false" : "true";
+    EXPECT_NE(json.find("{\"port\": 3, \"enabled\": true, \"legacy_detect\": " + legacy +
+                        ", \"description\": \"Camera\", \"status\": \"Sample(I)\", \"power_mw\": " +
                         std::to_string(ctl.model.port_power_mw(2)) + ", \"voltage_v\": "),
               std::string::npos)
         << json;
@@ -108,9 +112,10 @@ TEST_P(CtlOnBothLinks, StatusTextShowsTheSystemValuesAndOneLinePerPort) {
     const std::string text = ctl.out.str();
     EXPECT_EQ(text.rfind("System name        KRV824U\n", 0), 0U) << text;
     EXPECT_EQ(line_count(text), 7 + 2 + 24);
-    EXPECT_NE(
-        text.find("\n   3  yes      no      Camera       Sample(I)  " + std::to_string(ctl.model.port_power_mw(2))),
-        std::string::npos)
+    const std::string legacy = GetParam() == Link::serial ? "no " : "yes";
+    EXPECT_NE(text.find("\n   3  yes      " + legacy + "     Camera       Sample(I)  " +
+                        std::to_string(ctl.model.port_power_mw(2))),
+              std::string::npos)
         << text;
 }
 
@@ -203,13 +208,20 @@ TEST_P(CtlOnBothLinks, ASilentHubFailsWithAClearMessageInBoundedTime) {
     EXPECT_LT(ctl.took(), 40 * second);
 }
 
-TEST(CtlSnmp, AChangeTheHubDoesNotShowFails) {
+TEST(CtlSnmp, AChangeTheHubDoesNotTakeFails) {
     sim::SimAgentConfig read_only;
     read_only.set_community = "";  // every set is refused
-    CtlRig ctl(Link::snmp, {}, read_only);
-    EXPECT_EQ(ctl.run({"port", "3", "off"}), ctlFailed);
-    EXPECT_TRUE(ctl.model.port_enabled(2));
-    EXPECT_NE(ctl.err.str().find("the hub shows port 3 on after the change"), std::string::npos) << ctl.err.str();
+    struct Case {
+        std::vector<std::string> words;
+        std::string reason;
+    };
+    for (const Case& c : {Case{{"describe", "3", "Lab"}, "the hub shows the description of port 3 as \"\""},
+                          Case{{"port", "3", "off"}, "no end of the SNMP action within 60 s"}}) {
+        CtlRig ctl(Link::snmp, {}, read_only);
+        EXPECT_EQ(ctl.run(c.words), ctlFailed);
+        EXPECT_TRUE(ctl.model.port_enabled(2));
+        EXPECT_NE(ctl.err.str().find(c.reason), std::string::npos) << ctl.err.str();
+    }
 }
 
 TEST(CtlSerial, AHubLostDuringACommandEndsItWithTheDisconnectMessage) {

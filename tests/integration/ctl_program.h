@@ -49,7 +49,7 @@ public:
     std::string settings(const std::filesystem::path& serial_link, int snmp_port) const {
         const auto file = path_ / "IPset.INI";
         std::ofstream(file) << "[Serial]\r\nCOM1=" << serial_link.string() << "\r\n[SNMP]\r\nPort=" << snmp_port
-                            << "\r\n";
+                            << "\r\n[Community]\r\nRead=public\r\nSet=private\r\n";
         return file.string();
     }
 

@@ -22,11 +22,25 @@ constexpr int loopTurnMs = 50;
 constexpr double linkSeconds = 30;
 constexpr double settingsSeconds = 30;
 
+// A message box's text on one line: line breaks and runs of blanks become one blank.
+std::string one_line(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 }  // namespace
 
 CtlSession::CtlSession(Console& c, CtlHost& h, CtlIo& io, const CtlRequest& r)
     : console(c), host(h), request(r), io_(io) {
-    host.on_message = [this](const std::string& text) { io_.err << "talvern-ctl: " << text << std::endl; };
+    host.on_message = [this](const std::string& text) {
+        io_.err << "talvern-ctl: " << io_.convert(one_line(text)) << std::endl;
+    };
     host.stop = [this] { return console.ended() || io_.interrupted(); };
     host.give_up = [this] { console.end_program(); };
     host.describe_form("DisConnectDialog", console.disconnect.Text1.text());
