@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <chrono>
+#include <thread>
 
 #include "sim/program/trace_line.h"
 #include "support/srec_text.h"
@@ -26,6 +28,8 @@ protected:
         hub = std::make_unique<HubsimAgent>(extra, true);
         ini = folder.settings(hub->serial_link(), hub->port());
     }
+    // The simulator's ports take 1.6 s from discovery to power.
+    static void let_devices_power_up() { std::this_thread::sleep_for(std::chrono::seconds(2)); }
     CtlRun serial(std::vector<std::string> words) {
         words.insert(words.begin(), {"--ini", ini, "--link", "COM1"});
         return folder.run(words);
@@ -48,6 +52,7 @@ protected:
 
 TEST_F(CtlProgramTest, StatusJsonOnBothLinksEqualsTheSimulatorsValues) {
     start();
+    let_devices_power_up();
     for (const CtlRun& run : {serial({"status", "--json"}), snmp({"status", "--json"})}) {
         ASSERT_EQ(run.status, 0) << run.err;
         const QJsonObject status = json_of(run);
