@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/snmp/snmp_cycle.h"
 #include "integration/real_time_console.h"
 #include "netsnmp/netsnmp_manager.h"

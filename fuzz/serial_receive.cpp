@@ -6,7 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "check.h"
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/serial/transport.h"
 #include "sim/serial/request_decoder.h"
 #include "sim/virtual/virtual_platform.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/snmp/snmp_cycle.h"
 #include "sim/device/hub_model.h"
 #include "sim/snmp/hub_objects.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "qt/qt_operator_host.h"
 #include "sim/virtual/virtual_platform.h"
 #include "test_application.h"

@@ -1,6 +1,6 @@
 #include "core/app/startup.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/event_loop.h"
@@ -9,6 +9,7 @@
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
 #include "core/serial/transport.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
@@ -93,7 +94,7 @@ void start_snmp_link(Console& console) {
         console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);
     manager.set_timeout_ms(200);
     manager.set_agent(state.agent_address);
-    form.SnmpTimer.set_interval(3000);
+    form.SnmpTimer.set_interval(snmpFirstPassMs);
     select_chosen_hub(console);
     form.SnmpTimer.set_enabled(true);
     state.link_type_in_use = 1;

@@ -1,6 +1,6 @@
 #include "core/auxiliary/reset_gui.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"

@@ -1,6 +1,6 @@
 #include "core/download/download_commands.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
 #include "core/download/download_machine.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/serial_port.h"
 
 namespace talvern {

@@ -1,6 +1,6 @@
 #include "core/link/auto_scan.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/com_scan.h"
 #include "core/link/ip_scan.h"
 

@@ -1,6 +1,6 @@
 #include "core/link/hub_switch.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"

@@ -1,6 +1,6 @@
 #include "core/link/link_status.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 

@@ -1,6 +1,6 @@
 #include "core/link/select_link.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/auto_scan.h"
 #include "core/link/linking.h"
 #include "core/platform/serial_port.h"

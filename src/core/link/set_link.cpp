@@ -2,14 +2,15 @@
 
 #include <initializer_list>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
@@ -71,7 +72,7 @@ bool open_snmp_link(Console& console) {
     }
     manager.set_timeout_ms(200);
     manager.set_agent(state.agent_address);
-    console.main.SnmpTimer.set_interval(3000);
+    console.main.SnmpTimer.set_interval(snmpFirstPassMs);
     select_chosen_hub(console);
     console.main.SnmpTimer.set_enabled(true);
     state.snmp_failure_count = 0;
@@ -95,7 +96,7 @@ bool open_serial_link(Console& console) {
     wait_seconds(console, 2.0F);
     state.request_busy = false;
     restart_auto_refresh(console);
-    form.LinkTimer.set_interval(3500);
+    form.LinkTimer.set_interval(linkWatchMs);
     form.LinkTimer.set_enabled(true);
     state.link_watch_paused = false;
     return true;

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "core/app/console.h"
 #include "core/auxiliary/countdown.h"
+#include "core/console/console.h"
 #include "core/link/hub_switch.h"
 #include "core/link/set_link.h"
 #include "core/platform/event_loop.h"

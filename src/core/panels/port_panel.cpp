@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/panels/description_edit.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"

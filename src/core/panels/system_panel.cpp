@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
 #include "core/auxiliary/reset_gui.h"
+#include "core/console/console.h"
 #include "core/panels/description_edit.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/record_file.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"

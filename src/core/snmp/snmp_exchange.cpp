@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/snmp_manager.h"
