@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_request.h"
 #include "core/ctl/ctl_session.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_request.h"
 #include "core/ctl/ctl_session.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/status_report.h"

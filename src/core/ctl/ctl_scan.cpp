@@ -1,7 +1,7 @@
 #include "core/ctl/ctl_scan.h"
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_session.h"
 #include "core/link/ip_address_dialog.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/link_shortcut.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/ctl/ctl_commands.h"
 #include "core/ctl/ctl_scan.h"
 #include "core/ctl/ctl_session.h"

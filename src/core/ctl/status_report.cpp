@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/recording/readings_csv.h"
 
 namespace talvern {
