@@ -1,11 +1,13 @@
 #include "core/ctl/ctl_commands.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/status_report.h"
+#include "core/download/download_states.h"
 #include "core/platform/event_loop.h"
 #include "core/recording/readings_csv.h"
 
@@ -17,7 +19,6 @@ constexpr double actionSeconds = 60;
 // A download sends one line per exchange; a large image takes minutes.
 constexpr double downloadSeconds = 1800;
 constexpr double readingsSeconds = 30;
-constexpr int downloadResetState = 10;
 
 // On the SNMP link an operator command only queues an action; the polling
 // cycle carries it out. Waits until it has.
@@ -140,7 +141,7 @@ bool ctl_download(CtlSession& session) {
     bool failed_after_reset = false;
     const auto print = session.host.on_message;
     session.host.on_message = [&state, &failed_after_reset, print](const std::string& text) {
-        if (state.download_state == downloadResetState) failed_after_reset = true;
+        if (state.download_state == RST_SENT) failed_after_reset = true;
         print(text);
     };
     if (!session.await_idle_link()) return false;
@@ -162,7 +163,7 @@ bool ctl_download(CtlSession& session) {
         },
         downloadSeconds, "end of the download");
     if (!ended) return false;
-    if (state.download_state == downloadResetState && !failed_after_reset) {
+    if (state.download_state == RST_SENT && !failed_after_reset) {
         session.io().err << "talvern-ctl: download done; the hub runs the new firmware" << std::endl;
         return true;
     }

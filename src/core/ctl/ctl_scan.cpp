@@ -1,5 +1,7 @@
 #include "core/ctl/ctl_scan.h"
 
+#include <algorithm>
+
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
