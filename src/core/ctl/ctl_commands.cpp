@@ -25,8 +25,13 @@ constexpr double readingsSeconds = 30;
 bool await_snmp_action(CtlSession& session) {
     if (session.serial()) return true;
     const LinkState& s = session.console.state;
-    return session.wait_until([&s] { return !s.snmp_action_pending && !s.snmp_batch_active; }, actionSeconds,
-                              "end of the SNMP action");
+    if (session.wait_until([&s] { return !s.snmp_action_pending && !s.snmp_batch_active; }, actionSeconds,
+                           "end of the SNMP action"))
+        return true;
+    // The agent refuses every set without the community it was given.
+    if (s.set_community.empty())
+        session.io().err << "talvern-ctl: the settings file names no set community ([Community] Set=...)" << std::endl;
+    return false;
 }
 
 // Sets a check box through its click handler, also when it holds the value already.
