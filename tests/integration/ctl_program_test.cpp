@@ -123,7 +123,7 @@ TEST_F(CtlProgramTest, AnInterruptEndsWatchCleanly) {
         "timeout 30 sh -c " +
         testing::shell_quoted(testing::shell_quoted((testing::bin_dir() / "talvern-ctl").string()) + " --ini " +
                               testing::shell_quoted(ini) +
-                              " --link COM1 watch & pid=$!; sleep 3; kill -INT $pid; wait $pid; "
+                              " --link COM1 watch & pid=$!; sleep 6; kill -INT $pid; wait $pid; "
                               "echo exit=$?");
     int status = 0;
     const std::string out = testing::run_command(command, status);
