@@ -12,7 +12,7 @@ namespace {
 class FramesTest : public ::testing::Test {
 protected:
     FramesTest() {
-        console.state.link_mode = linkModeSerial;
+        console.state.link_mode = LinkType::serial;
         rig.serial.open();
     }
     Bytes sent() { return rig.serial.take_written(); }

@@ -97,8 +97,8 @@ struct SnmpRig {
         snmp.agent().add_agent(agentAddress, hub);
         snmp.open();
         LinkState& state = console.state;
-        state.connection_type = 1;
-        state.link_mode = linkModeSnmp;
+        state.connection_type = LinkType::snmp;
+        state.link_mode = LinkType::snmp;
         state.snmp_polling_off = false;
         state.agent_address = agentAddress;
         state.read_community = "public";

@@ -46,7 +46,7 @@ TEST_F(SelectLinkViewTest, ChoosingTheConnectionTypeGoesThroughTheModel) {
     EXPECT_TRUE(widget<QComboBox>("PortCombo1")->isVisible());
 
     type->activated(1);
-    EXPECT_EQ(console.state.connection_type, 1);
+    EXPECT_EQ(console.state.connection_type, LinkType::snmp);
     EXPECT_EQ(type->currentText(), QStringLiteral("SNMP/LAN & WAN"));
     EXPECT_TRUE(widget<QPushButton>("Command3")->isVisible());
     EXPECT_FALSE(widget<QComboBox>("PortCombo1")->isVisible());

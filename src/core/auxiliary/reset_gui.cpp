@@ -59,7 +59,7 @@ void end_snmp_batch(Console& console) {
 }  // namespace
 
 void reset_gui(Console& console) {
-    if (console.state.connection_type == 1)
+    if (console.state.connection_type == LinkType::snmp)
         end_snmp_batch(console);
     else
         reset_serial_link(console);

@@ -27,7 +27,7 @@ std::vector<Control*> download_locked_controls(MainForm& form) {
     return controls;
 }
 
-bool on_serial_link(const Console& console) { return console.state.connection_type == 0; }
+bool on_serial_link(const Console& console) { return console.state.connection_type == LinkType::serial; }
 
 }  // namespace
 

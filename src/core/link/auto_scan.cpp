@@ -24,7 +24,7 @@ void on_auto_scan_click(Console& console) {
     console.main.SwitchList.clear();
     dialog.LinkList1.clear();
     dialog.ProgressBar1.set_visible(true);
-    if (console.state.connection_type == 0)
+    if (console.state.connection_type == LinkType::serial)
         scan_com_ports(console);
     else
         scan_ip_ranges(console);

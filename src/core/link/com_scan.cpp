@@ -45,12 +45,12 @@ void scan_port(Console& console, int port) {
         wait_seconds(console, 0.5F);
         return;
     }
-    state.link_mode = linkModeSnmp;                             // the receive dispatch leaves the replies to us
+    state.link_mode = LinkType::snmp;                           // the receive dispatch leaves the replies to us
     if (probe(console, pre_probe_frame()).size() >= 2) return;  // some other device
     const Bytes reply = probe(console, identify_frame());
     if (reply.size() < 2) return;
     if (!is_hub_reply(reply)) {
-        state.link_mode = linkModeSerial;
+        state.link_mode = LinkType::serial;
         return;
     }
     list_hub(console, port);
@@ -64,7 +64,7 @@ void scan_com_ports(Console& console) {
     console.select_link.ProgressBar1.set_range(0, lastComPort);
     console.select_link.ProgressBar1.set_value(0);
     state.com_scan_found = false;
-    state.link_mode = linkModeSerial;
+    state.link_mode = LinkType::serial;
     for (int port = 1; port <= lastComPort && !console.ended(); ++port) scan_port(console, port);
     // The last port probed without a hub would stay open: nothing else needs it.
     if (console.serial.port_open()) console.serial.close();

@@ -50,7 +50,7 @@ LinkStatus link_status(const Console& console) {
         status.text = "Not linked";
         return status;
     }
-    if (state.link_mode == linkModeSerial) {
+    if (state.link_mode == LinkType::serial) {
         status.text =
             "COM" + std::to_string(state.com_port) + separator + console.serial.device_path(state.com_port) + separator;
         if (!console.serial.port_open()) {

@@ -42,7 +42,7 @@ void probe_chosen_port(Console& console) {
     SerialPort& port = console.serial;
     const int number = dialog.PortCombo1.list_index() >= 0 ? dialog.PortCombo1.list_index() + 1 : 1;
     // The receive dispatch leaves the probe's reply to us while link_mode is 99.
-    console.state.link_mode = linkModeSnmp;
+    console.state.link_mode = LinkType::snmp;
     if (port.port_open()) port.close();
     port.set_settings(hubLineSettings);
     port.set_comm_port(number);
@@ -98,7 +98,7 @@ void link_snmp(Console& console) {
 }  // namespace
 
 void on_linking_click(Console& console) {
-    if (console.state.connection_type == 0)
+    if (console.state.connection_type == LinkType::serial)
         link_serial(console);
     else
         link_snmp(console);

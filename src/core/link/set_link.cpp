@@ -38,7 +38,7 @@ void close_snmp_link(Console& console) {
     LinkState& state = console.state;
     state.request_busy = true;  // holds the serial scheduler back
     console.platform.snmp.set_timeout_ms(10);
-    state.link_mode = linkModeSnmp;
+    state.link_mode = LinkType::snmp;
     stop_timers(console.main);
     state.snmp_pass = 0;
     state.snmp_action_pending = false;
@@ -47,7 +47,7 @@ void close_snmp_link(Console& console) {
 }
 
 void close_serial_link(Console& console) {
-    console.state.link_mode = linkModeSnmp;
+    console.state.link_mode = LinkType::snmp;
     stop_timers(console.main);
     console.state.link_watch_paused = true;
     if (console.serial.port_open()) console.serial.close();
@@ -61,7 +61,7 @@ void select_chosen_hub(Console& console) {
 bool open_snmp_link(Console& console) {
     LinkState& state = console.state;
     state.snmp_polling_off = false;
-    state.link_mode = linkModeSnmp;
+    state.link_mode = LinkType::snmp;
     stop_timers(console.main);
     state.link_watch_paused = true;
     SnmpManager& manager = console.platform.snmp;
@@ -89,7 +89,7 @@ bool open_serial_link(Console& console) {
     form.LinkTimer.set_enabled(false);
     state.snmp_failure_count = 0;
     state.snmp_polling_off = true;
-    state.link_mode = linkModeSerial;
+    state.link_mode = LinkType::serial;
     open_link(console);
     if (!console.serial.port_open()) return false;
     select_chosen_hub(console);
@@ -106,7 +106,7 @@ bool open_serial_link(Console& console) {
 
 void set_link(Console& console) {
     LinkState& state = console.state;
-    if (state.link_type_in_use == 1)
+    if (state.link_type_in_use == LinkType::snmp)
         close_snmp_link(console);
     else
         close_serial_link(console);
@@ -119,7 +119,7 @@ void set_link(Console& console) {
         if (console.ended()) return;
         if (state.exit_requested) return console.end_program();
         state.link_type_in_use = state.connection_type;
-        if (state.connection_type == 1 ? open_snmp_link(console) : open_serial_link(console)) return;
+        if (state.connection_type == LinkType::snmp ? open_snmp_link(console) : open_serial_link(console)) return;
     }
 }
 

@@ -43,7 +43,7 @@ void reset_link_state(Console& console) {
 }
 
 void restart_auto_refresh(Console& console) {
-    if (!console.main.Interval_Update.checked() || console.state.connection_type != 0) return;
+    if (!console.main.Interval_Update.checked() || console.state.connection_type != LinkType::serial) return;
     console.main.Timer1.set_enabled(false);
     console.main.Timer1.set_enabled(true);
 }

@@ -60,7 +60,7 @@ void open_serial_port(Console& console) {
 }
 
 void serial_write(Console& console, int reply_length) {
-    if (console.state.link_mode != linkModeSerial) return;
+    if (console.state.link_mode != LinkType::serial) return;
     SerialPort& port = console.serial;
     if (!port.discard_output() || !port.discard_input()) return;
     port.set_rthreshold(reply_length);
@@ -69,7 +69,7 @@ void serial_write(Console& console, int reply_length) {
 }
 
 void on_receive(Console& console) {
-    if (console.state.link_mode == linkModeSerial) serial_receive(console);
+    if (console.state.link_mode == LinkType::serial) serial_receive(console);
 }
 
 void serial_receive(Console& console) {

@@ -205,7 +205,6 @@ void update_batch_progress(Console& console, int port) {
     state.port_match[static_cast<std::size_t>(port)] = port_matches(console, port);
     int matching = 0;
     for (std::size_t p = 0; p < portCount; ++p) matching += state.port_match[p] ? 1 : 0;
-    state.port_match_count = matching;
     set_progress(console, matching);
 }
 

@@ -163,7 +163,7 @@ void snmp_port_pass(Console& console) {
         if (state.snmp_batch_active) update_batch_progress(console, state.snmp_port);
     }
     // Every port is read: the pass's readings are complete.
-    if (!console.ended() && state.link_mode == linkModeSnmp) console.history.add(console.loop.wall_time());
+    if (!console.ended() && state.link_mode == LinkType::snmp) console.history.add(console.loop.wall_time());
     finish_port_pass(console);
 }
 
