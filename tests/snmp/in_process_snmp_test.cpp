@@ -79,7 +79,9 @@ TEST(InProcessSnmp, AnswersAsTheSimulatorsAgentDoes) {
         real.set_version(v2c ? SnmpVersion::v2c : SnmpVersion::v1);
         real.open();
         real.set_agent(real_hub.address());
-        real.set_timeout_ms(300);
+        // Long enough for a sanitized agent on a loaded machine; only the
+        // request with an unknown community waits it out.
+        real.set_timeout_ms(3000);
 
         VirtualEventLoop loop;
         HubModel hub;
