@@ -3,8 +3,9 @@
 accessibility interface (AT-SPI) as a screen reader or a person would:
 link to a simulated hub through the link dialog, read the port values,
 switch a port off with "Send Port Control", "Set Link" to the hub's SNMP
-agent and switch the port on again there, "Set Link" back to COM1, and find
-every control by a name that says what it is.
+agent and switch the port on again there, "Set Link" back to COM1, see the
+status line warn and the unit-disconnected dialog come when the hub falls
+silent, and find every control by a name that says what it is.
 
     tests/e2e/console_e2e.py BIN_DIR
 
@@ -159,8 +160,8 @@ class Session:
         self.trace = os.path.join(self.folder, "trace.txt")
         self.snmp = "127.0.%d.%d" % (random.randint(1, 254), random.randint(1, 254))
         self.snmp_port = random.randint(20000, 32000)
-        self.start([os.path.join(self.bin, "krv-hubsim"), "--serial", self.line, "--trace", self.trace,
-                    "--snmp", "%s:%d" % (self.snmp, self.snmp_port)])
+        self.hub = self.start([os.path.join(self.bin, "krv-hubsim"), "--serial", self.line, "--trace", self.trace,
+                               "--snmp", "%s:%d" % (self.snmp, self.snmp_port)])
         wait_for("the hub's serial line", lambda: os.path.exists(self.line))
 
     def start_console(self):
@@ -340,6 +341,21 @@ def run(session):
     if session.hub_heard("SNMP get ") != gets:
         raise Failure("the agent was still polled after the link went back to COM1")
 
+    # A hub that falls silent: the status line turns to a warning, and then
+    # the unit-disconnected dialog comes up; "Continue" takes the line up again.
+    session.hub.send_signal(signal.SIGSTOP)
+    try:
+        wait_for("the status line to warn",
+                 lambda: status.description.startswith("Warning: COM1" + DOT) and "no reply for" in status.description)
+        disconnected = window(app, "Talvern GUI", pyatspi.ROLE_DIALOG)
+    finally:
+        session.hub.send_signal(signal.SIGCONT)
+    check_names(disconnected, "the unit-disconnected dialog")
+    press(next(e for e in walk(disconnected) if e.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+               e.name.startswith("Wait 5 sec.")), modal=True)
+    wait_for("the status line to count the replies again",
+             lambda: status.description.startswith("COM1" + DOT) and "last reply" in status.description, timeout=20)
+
     press(menu_item(main, "Exit"))
     wait_for("the console to end", lambda: session.console.poll() is not None)
 
@@ -386,10 +402,18 @@ def walk_all(element):
         yield from walk_all(child)
 
 
+def folder_state(folder):
+    """Name, size and modification time of every file in `folder`."""
+    return sorted((entry.name, entry.stat().st_size, entry.stat().st_mtime_ns) for entry in os.scandir(folder))
+
+
 def main():
     session = Session(os.path.abspath(sys.argv[1]))
+    built = folder_state(session.bin)
     try:
         run(session)
+        if folder_state(session.bin) != built:
+            raise Failure("files beside the built programs changed")
     except Failure as failure:
         print("console_e2e: " + str(failure), file=sys.stderr)
         return 1

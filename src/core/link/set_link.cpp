@@ -5,6 +5,7 @@
 #include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/link/select_link.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
@@ -105,6 +106,7 @@ bool open_serial_link(Console& console) {
 
 void set_link(Console& console) {
     LinkState& state = console.state;
+    ++state.link_changes;
     if (state.link_type_in_use == 1)
         close_snmp_link(console);
     else
@@ -114,6 +116,7 @@ void set_link(Console& console) {
     for (;;) {
         console.main.SwitchList.clear();
         console.select_link.LinkList1.clear();
+        show_port_path(console);
         console.platform.host.show_modal(console.select_link);
         if (console.ended()) return;
         if (state.exit_requested) return console.end_program();
