@@ -333,9 +333,11 @@ def run(session):
     if port is None or port.name != "COM1":
         raise Failure("the link dialog offers %s for the serial link" % (port and port.name))
     gets = session.hub_heard("SNMP get ")
+    port_reads = session.hub_heard("Port Read")
     press(find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON), modal=True)
     wait_for("the link dialog to close", lambda: not showing(dialog))
-    wait_for("the hub to be read again", lambda: session.hub_heard("System Read") > serial_reads + 1)
+    wait_for("two sweeps over every port", lambda: session.hub_heard("System Read") > serial_reads + 1 and
+             session.hub_heard("Port Read") >= port_reads + 2 * 24, timeout=20)
     wait_for("the status line to name COM1 again",
              lambda: status.description.startswith("COM1" + DOT) and "last reply" in status.description)
     if session.hub_heard("SNMP get ") != gets:
