@@ -21,7 +21,7 @@ protected:
         dialog.SelectCombo1.add_item("USB/soft RS-232");
         dialog.SelectCombo1.add_item("SNMP/LAN & WAN");
         for (int n = 1; n <= 16; ++n) dialog.PortCombo1.add_item("COM" + std::to_string(n));
-        s.state.link_type_in_use = 1;
+        s.state.link_type_in_use = LinkType::snmp;
         hub.responder().set_trace([this](const sim::TraceEntry& entry) {
             if (entry.kind == sim::TraceEntry::Kind::received) heard.push_back(entry.what);
         });
@@ -49,7 +49,7 @@ TEST_F(SetLinkMidPassTest, ToSerialThePassEndsAndTheSweepsRun) {
     s.tick();
     ASSERT_EQ(s.rig.host.modal_forms().size(), 1U);
     EXPECT_EQ(s.snmp.sent.size(), requests_when_closed);
-    EXPECT_EQ(s.state.link_mode, linkModeSerial);
+    EXPECT_EQ(s.state.link_mode, LinkType::serial);
     // The last port shows the serial sweep's readings, not the empty ones of
     // the rest of the SNMP pass.
     EXPECT_EQ(s.form.Shape1[portCount - 1].colour(), colourGreen);

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <functional>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "qt/about_dialog_view.h"
 #include "qt/description_dialog_views.h"
 #include "qt/disconnect_view.h"
