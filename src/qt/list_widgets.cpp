@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -70,7 +71,32 @@ ModelListBox::ModelListBox(ListBox& model, QWidget* parent) : QListView(parent),
         model_.choose(index.row());
         sync();
     });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selection_changed(); });
     bind_control(model_, this, [](ModelListBox& w, const ListBox&) { w.sync(); });
+}
+
+// A mouse click chooses on release, as `clicked`; while the button is down
+// the selection follows the pointer without choosing, and a release away
+// from the rows puts the selection back on the chosen row.
+void ModelListBox::mousePressEvent(QMouseEvent* event) {
+    mouse_down_ = true;
+    QListView::mousePressEvent(event);
+}
+
+void ModelListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    mouse_down_ = false;
+    sync();
+}
+
+// A row selected with the keyboard or through the accessibility interface is
+// chosen as a click chooses it.
+void ModelListBox::selection_changed() {
+    if (mouse_down_) return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().row() == model_.list_index()) return;
+    model_.choose(rows.first().row());
+    sync();
 }
 
 void ModelListBox::sync() {

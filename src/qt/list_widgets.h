@@ -43,12 +43,18 @@ class ModelListBox : public QListView {
 public:
     ModelListBox(ListBox& model, QWidget* parent);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     void sync();
+    void selection_changed();
 
     ListBox& model_;
     QStandardItemModel items_;
     ItemMirror mirror_;
+    bool mouse_down_ = false;
 };
 
 ModelComboBox* make_combo_box(ComboBox& combo, QWidget* parent);

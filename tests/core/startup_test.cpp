@@ -39,6 +39,8 @@ TEST_F(StartupTest, SetsDefaultsAndPreparesTheLinkDialog) {
         EXPECT_EQ(dialog.PortCombo1.items().back(), "COM16");
         EXPECT_FALSE(dialog.Command3.visible());
         EXPECT_TRUE(dialog.PortCombo1.visible());
+        EXPECT_EQ(dialog.PortPath.caption(), "virtual:COM1");  // before any choice
+        EXPECT_TRUE(dialog.PortPath.visible());
         EXPECT_FALSE(dialog.ProgressBar1.visible());
         EXPECT_FALSE(form.SwitchList.visible());
         EXPECT_TRUE(form.Interval_Update.checked());

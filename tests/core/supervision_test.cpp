@@ -172,7 +172,9 @@ TEST_F(SupervisionTest, SetLinkFromSnmpClosesTheManagerThenLinksBySerial) {
         choosing = rig.loop.now();
         EXPECT_FALSE(console.process_form.visible());
         EXPECT_TRUE(form.TX_PRT_CTRL.enabled());  // locked while closing, unlocked again
+        EXPECT_FALSE(dialog.PortPath.visible());  // no serial device for the SNMP type
         dialog.SelectCombo1.choose(0);
+        EXPECT_TRUE(dialog.PortPath.visible());
         dialog.PortCombo1.choose(3);
         dialog.OKButton.click();
     });

@@ -2,8 +2,10 @@
 """The real talvern-gui on an X server, driven from outside through the
 accessibility interface (AT-SPI) as a screen reader or a person would:
 link to a simulated hub through the link dialog, read the port values,
-switch a port off with "Send Port Control", and find every control by a name
-that says what it is.
+switch a port off with "Send Port Control", "Set Link" to the hub's SNMP
+agent and switch the port on again there, "Set Link" back to COM1, see the
+status line warn and the unit-disconnected dialog come when the hub falls
+silent, and find every control by a name that says what it is.
 
     tests/e2e/console_e2e.py BIN_DIR
 
@@ -158,8 +160,8 @@ class Session:
         self.trace = os.path.join(self.folder, "trace.txt")
         self.snmp = "127.0.%d.%d" % (random.randint(1, 254), random.randint(1, 254))
         self.snmp_port = random.randint(20000, 32000)
-        self.start([os.path.join(self.bin, "krv-hubsim"), "--serial", self.line, "--trace", self.trace,
-                    "--snmp", "%s:%d" % (self.snmp, self.snmp_port)])
+        self.hub = self.start([os.path.join(self.bin, "krv-hubsim"), "--serial", self.line, "--trace", self.trace,
+                               "--snmp", "%s:%d" % (self.snmp, self.snmp_port)])
         wait_for("the hub's serial line", lambda: os.path.exists(self.line))
 
     def start_console(self):
@@ -169,6 +171,7 @@ class Session:
             shutil.copy2(os.path.join(self.bin, name), program)
         with open(os.path.join(program, "IPset.INI"), "w", newline="") as ini:
             ini.write("[Serial]\r\nCOM1=%s\r\n[SNMP]\r\nPort=%d\r\n[TCP_IP]\r\nIP_0=%s.%s.\r\n"
+                      "[Community]\r\nRead=public\r\nSet=private\r\n"
                       % (self.line, self.snmp_port, self.snmp, self.snmp.split(".")[-1]))
         self.program = os.path.join(program, "talvern-gui")
         self.console_log = os.path.join(self.folder, "console.log")
@@ -295,20 +298,97 @@ def run(session):
     print("console_e2e: linked through the dialog; port 8 draws %s mW; status line: %s"
           % (power.description, status.description))
 
-    # "Set Link" closes the link and offers the dialog again; Linking takes COM1 anew.
-    reads = session.hub_heard("System Read")
+    # "Set Link" to the simulator's SNMP agent: the scan finds it in the range of IPset.INI.
+    dialog = set_link(session, app, main, "SNMP/LAN & WAN")
+    check_names(dialog, "the link dialog for SNMP")
+    press(find(dialog, "Auto Scan", pyatspi.ROLE_PUSH_BUTTON), modal=True)
+    hubs = find(dialog, "Connect List", pyatspi.ROLE_LIST)
+    wait_for("the scan to list the agent",
+             lambda: any(item.name.startswith(session.snmp + " :") for item in hubs), timeout=20)
+    press(find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON), modal=True)
+    wait_for("the link dialog to close", lambda: not showing(dialog))
+    wait_for("the status line to name the agent",
+             lambda: status.description.startswith("SNMP " + session.snmp + DOT) and "last reply" in status.description,
+             timeout=20)
+    serial_reads = session.hub_heard("System Read")
+    # The first port pass loads the hub's settings into the boxes.
+    wait_for("a pass over every port", lambda: session.hub_heard("SNMP get poePortResistance.24"))
+    press(next(t for t in tabs if t.name == "Port Description"))
+    # Port 2, switched on again, so that every port is on: the hub hears it as
+    # one SNMP set for all ports; port 2's device is then powered, and the
+    # lamp says so from the SNMP polling alone.
+    press(enable)
+    wait_for("port 2 checked", lambda: enable.getState().contains(pyatspi.STATE_CHECKED))
+    press(find(main, "Send Port Control", pyatspi.ROLE_PUSH_BUTTON), modal=True)
+    wait_for("the hub to hear every port switched on by SNMP",
+             lambda: session.hub_heard("SNMP set poeSystemAllPortPowerEnable.0 = 2"))
+    wait_for("the hub to report port 2 connected by SNMP", lambda: port2.description == "Port Connected", timeout=20)
+    if session.hub_heard("System Read") != serial_reads:
+        raise Failure("the serial line was read while the SNMP link was in use")
+    print("console_e2e: linked by SNMP; %d gets; status line: %s" % (session.hub_heard("SNMP get "), status.description))
+
+    # And back to the serial link on COM1: the sweeps resume.
+    dialog = set_link(session, app, main, "USB/soft RS-232")
+    port = find(dialog, "Port", pyatspi.ROLE_COMBO_BOX)
+    if port is None or port.name != "COM1":
+        raise Failure("the link dialog offers %s for the serial link" % (port and port.name))
+    gets = session.hub_heard("SNMP get ")
+    port_reads = session.hub_heard("Port Read")
+    press(find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON), modal=True)
+    wait_for("the link dialog to close", lambda: not showing(dialog))
+    wait_for("two sweeps over every port", lambda: session.hub_heard("System Read") > serial_reads + 1 and
+             session.hub_heard("Port Read") >= port_reads + 2 * 24, timeout=20)
+    wait_for("the status line to name COM1 again",
+             lambda: status.description.startswith("COM1" + DOT) and "last reply" in status.description)
+    if session.hub_heard("SNMP get ") != gets:
+        raise Failure("the agent was still polled after the link went back to COM1")
+
+    # A hub that falls silent: the status line turns to a warning, and then
+    # the unit-disconnected dialog comes up; "Continue" takes the line up again.
+    session.hub.send_signal(signal.SIGSTOP)
+    try:
+        wait_for("the status line to warn",
+                 lambda: status.description.startswith("Warning: COM1" + DOT) and "no reply for" in status.description)
+        disconnected = window(app, "Talvern GUI", pyatspi.ROLE_DIALOG)
+    finally:
+        session.hub.send_signal(signal.SIGCONT)
+    check_names(disconnected, "the unit-disconnected dialog")
+    press(next(e for e in walk(disconnected) if e.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+               e.name.startswith("Wait 5 sec.")), modal=True)
+    wait_for("the status line to count the replies again",
+             lambda: status.description.startswith("COM1" + DOT) and "last reply" in status.description, timeout=20)
+
+    press(menu_item(main, "Exit"))
+    wait_for("the console to end", lambda: session.console.poll() is not None)
+
+
+def set_link(session, app, main, connection_type):
+    """Chooses "Set Link" in the menu and the connection type in the dialog it
+    brings up; returns the dialog."""
     press(menu_item(main, "Set Link"), modal=True)
     dialog = window(app, TITLE, pyatspi.ROLE_DIALOG)
     wait_for("Linking to be enabled", lambda: find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON) is not None and
              find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON).getState().contains(pyatspi.STATE_ENABLED))
-    press(find(dialog, "Linking", pyatspi.ROLE_PUSH_BUTTON), modal=True)
-    wait_for("the link dialog to close", lambda: not showing(dialog))
-    wait_for("the hub to be read again", lambda: session.hub_heard("System Read") > reads + 1)
-    wait_for("the status line to name COM1 again",
-             lambda: status.description.startswith("COM1" + DOT) and "last reply" in status.description)
+    choose(session, find(dialog, "Connection Type", pyatspi.ROLE_COMBO_BOX), connection_type)
+    return dialog
 
-    press(menu_item(main, "Exit"))
-    wait_for("the console to end", lambda: session.console.poll() is not None)
+
+def choose(session, combo, text):
+    """Picks an item of a combo box as a person does, with the mouse: Qt
+    offers no accessible action that chooses an item, only one that opens
+    the list."""
+    if combo.name == text:
+        return
+    press(combo, ("ShowMenu",), modal=True)
+    item = wait_for("the item " + text, lambda: next((e for e in walk(combo) if e.name == text), None))
+    click(session, item)
+    wait_for(text + " chosen", lambda: combo.name == text)
+
+
+def click(session, element):
+    box = element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                    "click", "1"], env=session.env, check=True)
 
 
 def menu_item(main, name):
@@ -324,10 +404,18 @@ def walk_all(element):
         yield from walk_all(child)
 
 
+def folder_state(folder):
+    """Name, size and modification time of every file in `folder`."""
+    return sorted((entry.name, entry.stat().st_size, entry.stat().st_mtime_ns) for entry in os.scandir(folder))
+
+
 def main():
     session = Session(os.path.abspath(sys.argv[1]))
+    built = folder_state(session.bin)
     try:
         run(session)
+        if folder_state(session.bin) != built:
+            raise Failure("files beside the built programs changed")
     except Failure as failure:
         print("console_e2e: " + str(failure), file=sys.stderr)
         return 1

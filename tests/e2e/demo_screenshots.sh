@@ -39,6 +39,8 @@ for expected in '#00FF00 6' '#FFFF00 20'; do
     awk -v c="$count" -v l="$lamp" -v n="$lamps" 'BEGIN { exit !(c >= (n - 0.5) * l && c <= (n + 0.5) * l) }' ||
         fail "$count pixels of $colour, $lamps lamps of $lamp expected"
 done
+# A linked console's status line is plain: no text in the warning's dark red.
+[ "$(pixels "$tabs" '#A00000')" -eq 0 ] || fail "the status line warns: the console has no live link"
 # The link dialog is a small window of its own, without lamps.
 read -r dialog_width dialog_height < <(identify -format "%w %h\n" "$shots/link-dialog.png")
 awk -v w="$dialog_width" -v h="$dialog_height" -v s="$scale" 'BEGIN { exit !(w / s >= 250 && w / s <= 600 && h / s >= 200 && h / s <= 600) }' ||

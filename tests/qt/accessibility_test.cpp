@@ -7,8 +7,15 @@
 #include <functional>
 
 #include "core/console/console.h"
+#include "qt/about_dialog_view.h"
+#include "qt/description_dialog_views.h"
+#include "qt/disconnect_view.h"
+#include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
+#include "qt/power_history_window.h"
+#include "qt/process_form_view.h"
 #include "qt/select_link_view.h"
+#include "qt/waiting_view.h"
 #include "sim/virtual/virtual_platform.h"
 #include "test_application.h"
 
@@ -26,6 +33,7 @@ bool is_control(QAccessible::Role role) {
         case QAccessible::ProgressBar:
         case QAccessible::Indicator:
         case QAccessible::PageTab:
+        case QAccessible::ScrollBar:
         case QAccessible::MenuItem: return true;
         default: return false;
     }
@@ -46,6 +54,25 @@ void walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterf
     if (root == nullptr || root->state().invisible) return;
     visit(root);
     for (int i = 0; i < root->childCount(); ++i) walk(root->child(i), visit);
+}
+
+// Checks that every showing control of `window` has a name and that no two
+// controls share name and description; returns how many controls it found.
+int check_names(QWidget& window) {
+    QSet<QString> seen;
+    int controls = 0;
+    walk(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface* element) {
+        if (!is_control(element->role())) return;
+        // The edit part of a combo box goes by the combo's name.
+        if (element->parent() != nullptr && element->parent()->role() == QAccessible::ComboBox) return;
+        ++controls;
+        const QString name = said_name(element).trimmed();
+        const QString id = name + QLatin1Char('|') + element->text(QAccessible::Description);
+        EXPECT_FALSE(name.isEmpty()) << "role " << element->role() << " in " << window.windowTitle().toStdString();
+        EXPECT_FALSE(seen.contains(id)) << id.toStdString();
+        seen.insert(id);
+    });
+    return controls;
 }
 
 // The showing element of `window` with this name and role.
@@ -80,26 +107,35 @@ TEST_F(AccessibilityTest, EveryControlOfBothWindowsHasANameThatTellsItApart) {
     for (QWidget* window : {static_cast<QWidget*>(&view), static_cast<QWidget*>(&dialog_view)}) {
         for (int tab = 0; tab < 2; ++tab) {
             form.SSTab2.set_list_index(tab);
-            QSet<QString> seen;
-            int controls = 0;
-            walk(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface* element) {
-                if (!is_control(element->role())) return;
-                // The edit part of a combo box goes by the combo's name.
-                if (element->parent() != nullptr && element->parent()->role() == QAccessible::ComboBox) return;
-                ++controls;
-                const QString name = said_name(element).trimmed();
-                const QString id = name + QLatin1Char('|') + element->text(QAccessible::Description);
-                EXPECT_FALSE(name.isEmpty())
-                    << "role " << element->role() << " in " << window->objectName().toStdString();
-                EXPECT_FALSE(seen.contains(id)) << id.toStdString();
-                seen.insert(id);
-            });
-            EXPECT_GE(controls, window == &view && tab == 0 ? 100 : 6) << tab;
+            EXPECT_GE(check_names(*window), window == &view && tab == 0 ? 100 : 6) << tab;
         }
     }
     // Values shown on the parametric tab are named per port and reading.
     form.SSTab2.set_list_index(1);
     EXPECT_NE(find(view, QStringLiteral("Port 24 determined class"), QAccessible::StaticText), nullptr);
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheSmallWindowsHasAName) {
+    IpAddressView ranges{console.ip_address, &view};
+    DisconnectView disconnect{console.disconnect, &view};
+    WaitingView countdown{console.waiting, &view};
+    ProcessFormView progress{console.process_form, &view};
+    KeyInDialogView key_in{console.key_in_dialog, &view};
+    PortDialogView port_dialog{console.port_dialog, &view};
+    AboutDialogView about{console.about_dialog, &view};
+    PowerHistoryWindow history{console.history};
+    const std::vector<std::pair<QWidget*, int>> windows{{&ranges, 25 + 2}, {&disconnect, 2}, {&countdown, 1},
+                                                        {&progress, 2},    {&key_in, 2},     {&port_dialog, 2},
+                                                        {&about, 1},       {&history, 4}};
+    for (const auto& [window, least] : windows) {
+        window->show();
+        EXPECT_GE(check_names(*window), least) << window->windowTitle().toStdString();
+        window->hide();
+    }
+    // The second page of the range dialog: the community boxes.
+    console.ip_address.SSTab1.set_list_index(1);
+    ranges.show();
+    EXPECT_GE(check_names(ranges), 2);
 }
 
 TEST_F(AccessibilityTest, NamesSayWhatAControlIsAndDescriptionsItsState) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "core/console/console.h"
@@ -57,6 +59,41 @@ TEST_F(SelectLinkViewTest, ChoosingTheConnectionTypeGoesThroughTheModel) {
     EXPECT_EQ(hubs->model()->rowCount(), 1);
     EXPECT_EQ(hubs->currentIndex().row(), 0);
     EXPECT_FALSE(view.grab().toImage().isNull());
+}
+
+TEST_F(SelectLinkViewTest, AHubPickedWithTheKeyboardOrAnAccessibilityClientIsTheOneLinkingTakes) {
+    dialog.show();
+    for (const char* hub : {"COM3 .....TALVERN Krv824U Device. ", "COM7 .....TALVERN Krv824U Device. ",
+                            "COM9 .....TALVERN Krv824U Device. "})
+        dialog.LinkList1.add_item(hub);
+    int clicks = 0;
+    dialog.LinkList1.on_click = [&] { ++clicks; };
+    dialog.LinkList1.set_list_index(0);
+    auto* hubs = widget<QListView>("LinkList1");
+    EXPECT_EQ(clicks, 0);  // the model's own choice is no operator's click
+
+    hubs->setFocus();
+    QTest::keyClick(hubs, Qt::Key_Down);
+    EXPECT_EQ(dialog.LinkList1.list_index(), 1);
+    EXPECT_EQ(clicks, 1);
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(hubs);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* third = nullptr;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->text(QAccessible::Name).startsWith(QStringLiteral("COM9"))) third = list->child(i);
+    ASSERT_NE(third, nullptr);
+    third->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(dialog.LinkList1.list_index(), 2);
+    EXPECT_EQ(clicks, 2);
+
+    // A click runs the handler once, even on the row already chosen.
+    const QRect row = hubs->visualRect(hubs->model()->index(0, 0));
+    QTest::mouseClick(hubs->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(dialog.LinkList1.list_index(), 0);
+    EXPECT_EQ(clicks, 3);
+    QTest::mouseClick(hubs->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(SelectLinkViewTest, ShownModallyUntilAButtonHidesTheForm) {

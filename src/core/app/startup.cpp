@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
+#include "core/link/select_link.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"
@@ -119,6 +120,7 @@ void load_main_window(Console& console) {
     read_communities(console);
 
     console.main.show();
+    show_port_path(console);
     console.platform.host.show_modal(console.select_link);
     if (console.ended()) return;
 

@@ -16,12 +16,19 @@ void on_connection_type_click(Console& console) {
     dialog.Command3.set_visible(!serial);
     dialog.PortCombo1.set_visible(serial);
     dialog.Label2.set_visible(serial);
+    show_port_path(console);
 }
 
 void on_port_combo_touched(Console& console) {
     console.state.com_scan_found = false;
-    const int number = console.select_link.PortCombo1.list_index() + 1;
-    console.select_link.PortPath.set_caption(console.serial.device_path(number > 0 ? number : 1));
+    show_port_path(console);
+}
+
+void show_port_path(Console& console) {
+    SelectLinkForm& dialog = console.select_link;
+    const int number = dialog.PortCombo1.list_index() + 1;
+    dialog.PortPath.set_caption(console.serial.device_path(number > 0 ? number : 1));
+    dialog.PortPath.set_visible(console.state.connection_type == LinkType::serial);
 }
 
 void on_exit_click(Console& console) {

@@ -8,6 +8,9 @@ class Console;
 void on_connection_type_click(Console& console);  // SelectCombo1
 void on_port_combo_touched(Console& console);     // PortCombo1 click and drop-down
 void on_exit_click(Console& console);             // Command2 "Exit Talvern GUI"
+// Shows beside the port combo the device path of the port it names, with
+// the serial type only; the dialog shows it from its first showing on.
+void show_port_path(Console& console);
 void wire_select_link(Console& console);
 
 }  // namespace talvern

@@ -5,6 +5,7 @@
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
+#include "core/link/select_link.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
@@ -106,6 +107,7 @@ bool open_serial_link(Console& console) {
 
 void set_link(Console& console) {
     LinkState& state = console.state;
+    ++state.link_changes;
     if (state.link_type_in_use == LinkType::snmp)
         close_snmp_link(console);
     else
@@ -115,6 +117,7 @@ void set_link(Console& console) {
     for (;;) {
         console.main.SwitchList.clear();
         console.select_link.LinkList1.clear();
+        show_port_path(console);
         console.platform.host.show_modal(console.select_link);
         if (console.ended()) return;
         if (state.exit_requested) return console.end_program();

@@ -114,6 +114,7 @@ void read_port(Console& console, int p) {
     const auto index = static_cast<std::size_t>(p);
     const int instance = p + 1;
     form.Legacy_Label.set_visible(form.DETECT_LEGACY_1[index].checked());
+    const unsigned link = state.link_changes;
     state.port_read_index = static_cast<std::uint8_t>(p);
     fresh_frame(state, 5, static_cast<std::uint8_t>(p));
     state.decode_frame[14] = 1;
@@ -127,9 +128,12 @@ void read_port(Console& console, int p) {
     if (read_object(console, status.name, instance, false, text)) pack(console, status, instance, text);
     const ObjectSlot description{"poePortDescription", Packing::text10, 15};
     if (read_object(console, description.name, instance, true, text)) pack(console, description, instance, text);
+    // Readings of a link that Set Link has closed in between are not shown.
+    if (state.link_changes != link) return;
     decode_port_status(console, p);
 
-    if (read_object(console, "poePortResistance", instance, true, text)) form.PORT_DISC_R[index].set_caption(text);
+    if (read_object(console, "poePortResistance", instance, true, text) && state.link_changes == link)
+        form.PORT_DISC_R[index].set_caption(text);
 }
 
 // The end of a port pass: every port was read and served.
@@ -142,9 +146,12 @@ void snmp_system_pass(Console& console) {
     fresh_frame(state, 4, 0);
     state.snmp_port = -1;
     console.main.SnmpTimer.set_enabled(false);
+    const unsigned link = state.link_changes;
     std::string text;
     for (const ObjectSlot& slot : systemObjects) {
-        if (!read_object(console, slot.name, systemInstance, false, text)) continue;
+        const bool read = read_object(console, slot.name, systemInstance, false, text);
+        if (state.link_changes != link) return;
+        if (!read) continue;
         pack(console, slot, systemInstance, text);
         if (slot.packing == Packing::firmware) state.snmp_firmware_byte = state.decode_frame[12];
         if (slot.packing == Packing::byte8) take_port_count(console, text);
@@ -157,9 +164,12 @@ void snmp_system_pass(Console& console) {
 void snmp_port_pass(Console& console) {
     LinkState& state = console.state;
     console.main.SnmpTimer.set_enabled(false);
+    const unsigned link = state.link_changes;
     for (state.snmp_port = 0; state.snmp_port < std::min(state.system_port_count, portCount); ++state.snmp_port) {
         read_port(console, state.snmp_port);
+        if (state.link_changes != link) return;
         serve_snmp_action(console);
+        if (state.link_changes != link) return;
         if (state.snmp_batch_active) update_batch_progress(console, state.snmp_port);
     }
     // Every port is read: the pass's readings are complete.
@@ -171,11 +181,13 @@ void on_snmp_timer_tick(Console& console) {
     LinkState& state = console.state;
     if (state.snmp_polling_off) return;
     if (++state.snmp_pass > 1) state.snmp_pass = state.snmp_firmware_byte != 0 ? 2 : 1;
+    const unsigned link = state.link_changes;
     if (state.snmp_pass == 1)
         snmp_system_pass(console);
     else
         snmp_port_pass(console);
-    if (console.ended()) return;
+    // A Set Link inside the pass has set the timer for the link it chose.
+    if (console.ended() || state.link_changes != link) return;
     Timer& timer = console.main.SnmpTimer;
     timer.set_interval(snmpPassIntervalMs);
     timer.set_enabled(true);

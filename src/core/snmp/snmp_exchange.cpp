@@ -96,6 +96,8 @@ bool wait_loop3(Console& console) {
 }
 
 bool read_object(Console& console, const std::string& name, int instance, bool slow, std::string& value) {
+    // The rest of a pass whose link Set Link has moved to the serial line.
+    if (console.state.snmp_polling_off) return false;
     prepare(console, name, instance);
     SnmpRequest& request = console.state.snmp_request;
     request.request_type = snmpGet;

@@ -67,6 +67,9 @@ struct LinkState {
     // Times of day (s) the link in use was opened and last gave a good reply; -1: never.
     double link_opened_at = -1;
     double last_good_reply = -1;
+    // Counts the runs of Set Link: an SNMP pass under way when it changes was
+    // for a link that is gone.
+    unsigned link_changes = 0;
 
     // SNMP cycle and actions
     bool snmp_action_pending = false;
