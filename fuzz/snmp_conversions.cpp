@@ -1,10 +1,12 @@
 // Any answer texts of an SNMP agent: first the conversions on one text, then
 // a system pass and a port pass of the polling cycle, whose every get the
-// input answers with a text, an error status or silence.
+// input answers with a text, an error status or silence. The port count the
+// agent gives can be any number; the pass still asks for no port past 24.
 #include "core/snmp/snmp_conversions.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 
 #include "check.h"
@@ -39,6 +41,10 @@ public:
     std::string agent() const override { return ""; }
     void set_on_reply(std::function<void()> handler) override { on_reply_ = std::move(handler); }
     SnmpSendResult send(SnmpRequest& request) override {
+        const std::string& identifier = request.identifier;
+        const std::size_t dot = identifier.rfind('.');
+        if (dot != std::string::npos && identifier.size() - dot <= 4)
+            highest_instance = std::max(highest_instance, std::stoi(identifier.substr(dot + 1)));
         switch (in_.ConsumeIntegralInRange(0, 7)) {
             case 0: loop_.sleep_ms(timeout_ms_); return {false, "no answer"};
             case 1: request.error_status = in_.ConsumeIntegralInRange(1, 20); break;
@@ -59,6 +65,7 @@ public:
     }
 
     Console* console = nullptr;
+    int highest_instance = 0;
 
 private:
     sim::VirtualEventLoop& loop_;
@@ -85,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.settings_reload_pending = in.ConsumeBool();
 
     snmp_system_pass(console);
-    check(state.system_port_count >= 0 && state.system_port_count <= portCount, "the port count fits the hub");
     if (!console.ended()) snmp_port_pass(console);
+    check(agent.highest_instance <= portCount, "no port past the hub's last is asked for, whatever count it gave");
     return 0;
 }
