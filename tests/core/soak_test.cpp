@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -54,12 +55,25 @@ protected:
         } else {
             rig.agents.add_agent(agentAddress, model);
             rig.mibs.load_mib(console.program_file("talvern.mib"));
+            // The communities the operator keeps in the settings file.
+            std::ofstream(console.program_file("IPset.INI"), std::ios::binary)
+                << "[Community]\r\nRead=public\r\nSet=private\r\n";
             host.choose_link = [this] {
                 console.select_link.SelectCombo1.choose(1);
                 console.select_link.LinkList1.add_item(std::string(agentAddress) + " :TALVERN Krv824U Device.");
                 console.select_link.OKButton.click();
             };
         }
+        // Settings away from the factory's, which a console that misread them
+        // would write back changed along with the operator's commands.
+        model.set_port_priority(2, sim::Priority::high);
+        model.set_port_priority(17, sim::Priority::critical);
+        model.set_port_power_limit_mw(17, 40000);
+        model.set_port_legacy_detection(4, true);
+        model.set_port_enabled(9, false);
+        model.save_to_flash();
+        initial_system = model.system();
+        for (int p = 0; p < portCount; ++p) initial_ports.push_back(model.port_settings(p));
         for (int p : {0, 3, 7, 12, 19})
             model.attach_device(p, {.pd_class = p % 4, .draw_mw = static_cast<std::uint16_t>(3000 + 500 * p)});
         for (int p = 0; p < portCount; ++p) {
@@ -73,8 +87,7 @@ protected:
 
     // The agent answers nothing for `duration`.
     void silence_agent(Micros duration) {
-        rig.agents.agent_config(agentAddress).silent = true;
-        rig.loop.post(duration, [this] { rig.agents.agent_config(agentAddress).silent = false; });
+        rig.agents.agent_config(agentAddress).silent_until = rig.loop.now() + duration;
     }
     // The hub restarts by itself; its agent is away while it does.
     void restart_hub() {
@@ -100,16 +113,21 @@ protected:
                 host.key_in = text;
                 allowed_descriptions[port].insert(sim::fit_text(text));
                 form.Command1[static_cast<std::size_t>(port)].click();
+                took_effect = [this, port, text] { return model.port_description(port) == sim::fit_text(text); };
                 break;
-            case 1:
+            case 1: {
                 form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port)].click();
-                allowed_enables[port].insert(form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port)].checked());
+                const bool enabled = form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port)].checked();
+                allowed_enables[port].insert(enabled);
                 form.TX_PRT_CTRL.click();
+                took_effect = [this, port, enabled] { return model.port_enabled(port) == enabled; };
                 break;
+            }
             case 2:
                 host.key_in = text;
                 allowed_names.insert(sim::fit_text(text));
                 form.Command2.click();
+                took_effect = [this, text] { return model.system_name() == sim::fit_text(text); };
                 break;
             default: form.Flash_Button.click(); break;
         }
@@ -143,16 +161,14 @@ protected:
     sim::HubModel snmp_hub;
     sim::HubModel& model = serial ? hub->model() : snmp_hub;
     MainForm& form = console.main;
-    const sim::SystemSettings initial_system = model.system();
-    const std::vector<sim::PortSettings> initial_ports = [this] {
-        std::vector<sim::PortSettings> ports;
-        for (int p = 0; p < portCount; ++p) ports.push_back(model.port_settings(p));
-        return ports;
-    }();
+    sim::SystemSettings initial_system;
+    std::vector<sim::PortSettings> initial_ports;
     std::set<std::string> allowed_names;
     std::array<std::set<std::string>, portCount> allowed_descriptions;
     std::array<std::set<bool>, portCount> allowed_enables;
     int commands = 0;
+    std::function<bool()> took_effect;  // whether the last setting command reached the hub
+    int settings_applied = 0;
 };
 
 TEST_P(Soak, ADayOfFaultsAndCommandsLeavesTheConsoleLinkedTruthfulAndBounded) {
@@ -162,6 +178,8 @@ TEST_P(Soak, ADayOfFaultsAndCommandsLeavesTheConsoleLinkedTruthfulAndBounded) {
     for (int minute = 1; minute <= hours * 60; ++minute) {
         snmp_faults(minute);
         rig.loop.run_for(soakMinute);
+        if (took_effect) settings_applied += took_effect() ? 1 : 0;
+        took_effect = nullptr;
         if (minute % 25 == 0) operate(minute / 25);
         if (minute % 180 == 90) {
             restart_hub();
@@ -175,6 +193,8 @@ TEST_P(Soak, ADayOfFaultsAndCommandsLeavesTheConsoleLinkedTruthfulAndBounded) {
     const Footprint end = Footprint::of(console);
 
     EXPECT_GE(commands, hours * 2);
+    // A command that meets a silence or a restart can be lost; most are not.
+    EXPECT_GE(settings_applied, commands * 3 / 4 * 3 / 4);
     EXPECT_GE(restarts, hours / 3);
     // Every silence long enough was noticed.
     EXPECT_GE(host.modal_counts["DisConnectDialog"], serial ? hours : hours / 2);
@@ -212,11 +232,11 @@ TEST_P(Soak, ADayOfFaultsAndCommandsLeavesTheConsoleLinkedTruthfulAndBounded) {
         EXPECT_LT(other_growth, 256.0 * 1024) << "heap " << halfway.heap_in_use << " -> " << end.heap_in_use
                                               << ", history " << halfway.history_bytes << " -> " << end.history_bytes;
     }
-    std::cout << "soak: " << (serial ? "serial, " : "SNMP, ") << hours << " h, " << commands << " commands, "
-              << restarts << " restarts, " << host.modal_counts["DisConnectDialog"] << " disconnect dialogs; log "
-              << halfway.log_lines << " / " << end.log_lines << " lines, history " << halfway.history_samples << " / "
-              << end.history_samples << " samples, heap " << halfway.heap_in_use << " / " << end.heap_in_use
-              << " bytes at half / end\n";
+    std::cout << "soak: " << (serial ? "serial, " : "SNMP, ") << hours << " h, " << commands << " commands ("
+              << settings_applied << " settings reached the hub a minute later), " << restarts << " restarts, "
+              << host.modal_counts["DisConnectDialog"] << " disconnect dialogs; log " << halfway.log_lines << " / "
+              << end.log_lines << " lines, history " << halfway.history_samples << " / " << end.history_samples
+              << " samples, heap " << halfway.heap_in_use << " / " << end.heap_in_use << " bytes at half / end\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Soak, ::testing::Values(Link::serial, Link::snmp),
