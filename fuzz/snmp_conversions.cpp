@@ -10,7 +10,7 @@
 #include <string>
 
 #include "check.h"
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/snmp/snmp_cycle.h"
 #include "sim/virtual/virtual_platform.h"
 
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              rig.folder.string()}};
     agent.console = &console;
     LinkState& state = console.state;
-    state.connection_type = 1;
-    state.link_mode = linkModeSnmp;
+    state.connection_type = LinkType::snmp;
+    state.link_mode = LinkType::snmp;
     state.snmp_polling_off = false;
     state.settings_reload_pending = in.ConsumeBool();
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check.h"
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/download/download_file_check.h"
 #include "core/download/srec_check.h"
 #include "sim/virtual/virtual_platform.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/operator_host.h"
 #include "sim/virtual/virtual_platform.h"
 
