@@ -104,7 +104,8 @@ std::string QtSerialPort::device_path(int number) const {
     std::string folder = program_folder_;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string key = "COM" + std::to_string(number);
-    std::string mapped = profile_.read(folder + "IPset.INI", "Serial", key, "", 255);
+    const std::string file = settings_file_.empty() ? folder + "IPset.INI" : settings_file_;
+    std::string mapped = profile_.read(file, "Serial", key, "", 255);
     if (!mapped.empty()) return mapped;
     QList<QSerialPortInfo> devices = QSerialPortInfo::availablePorts();
     std::sort(devices.begin(), devices.end(), device_before);

@@ -20,6 +20,9 @@ public:
     QtSerialPort(const QtSerialPort&) = delete;
     QtSerialPort& operator=(const QtSerialPort&) = delete;
 
+    // Maps the ports by this settings file instead of IPset.INI in the program folder.
+    void set_settings_file(std::string path) { settings_file_ = std::move(path); }
+
     void set_comm_port(int number) override { number_ = number; }
     int comm_port() const override { return number_; }
     std::string device_path(int number) const override;
@@ -53,6 +56,7 @@ private:
     bool overrun_since_last_check();
 
     std::string program_folder_;
+    std::string settings_file_;
     IniProfile profile_;
     QSerialPort port_;
     int number_ = 1;

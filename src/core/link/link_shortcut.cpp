@@ -11,24 +11,6 @@ namespace talvern {
 
 namespace {
 
-void choose_port_and_link(Console& console, int com_port) {
-    SelectLinkForm& dialog = console.select_link;
-    dialog.SelectCombo1.choose(0);
-    dialog.PortCombo1.choose(com_port - 1);
-    dialog.OKButton.click();
-}
-
-// As an auto-scan lists an agent it found.
-void choose_agent_and_link(Console& console, const std::string& address) {
-    SelectLinkForm& dialog = console.select_link;
-    dialog.SelectCombo1.choose(1);
-    dialog.LinkList1.add_item(agent_link_entry(address));
-    dialog.LinkList1.set_list_index(0);
-    console.main.SwitchList.add_item(agent_switch_entry(address));
-    console.main.SwitchList.set_visible(true);
-    dialog.OKButton.click();
-}
-
 // Runs `choose` from the loop once the dialog's first modal wait is running.
 void when_dialog_first_shown(Console& console, std::function<void()> choose) {
     auto armed = std::make_shared<bool>(true);
@@ -45,6 +27,23 @@ void when_dialog_first_shown(Console& console, std::function<void()> choose) {
 }
 
 }  // namespace
+
+void choose_port_and_link(Console& console, int com_port) {
+    SelectLinkForm& dialog = console.select_link;
+    dialog.SelectCombo1.choose(0);
+    dialog.PortCombo1.choose(com_port - 1);
+    dialog.OKButton.click();
+}
+
+void choose_agent_and_link(Console& console, const std::string& address) {
+    SelectLinkForm& dialog = console.select_link;
+    dialog.SelectCombo1.choose(1);
+    dialog.LinkList1.add_item(agent_link_entry(address));
+    dialog.LinkList1.set_list_index(0);
+    console.main.SwitchList.add_item(agent_switch_entry(address));
+    console.main.SwitchList.set_visible(true);
+    dialog.OKButton.click();
+}
 
 void link_when_dialog_first_shown(Console& console, int com_port) {
     Console* c = &console;

@@ -1,0 +1,74 @@
+// talvern-ctl: the console's core on the command line, on the same seams as
+// talvern-gui (the Qt event loop without widgets, QSerialPort, net-snmp).
+// The program folder is the executable's folder: IPset.INI and the MIB
+// files live there.
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/console/console.h"
+#include "core/ctl/ctl_host.h"
+#include "core/ctl/ctl_request.h"
+#include "core/ctl/ctl_session.h"
+#include "core/ctl/run_ctl.h"
+#include "core/platform/ini_profile.h"
+#include "netsnmp/netsnmp_manager.h"
+#include "netsnmp/netsnmp_mib_store.h"
+#include "netsnmp/netsnmp_scanner.h"
+#include "netsnmp/snmp_agent_port.h"
+#include "qt/gui_environment.h"
+#include "qt/qt_event_loop.h"
+#include "qt/qt_serial_port.h"
+#include "qt/text_codec.h"
+#include "qt/x11_window_probe.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void on_interrupt(int) { interrupted = 1; }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const talvern::qt::RuntimeFolder runtime;
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> arguments;
+    // Texts for the hub (names, descriptions) are Windows-1252 bytes; the
+    // command line is in the locale's encoding.
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(talvern::qt::to_cp1252(argument));
+    const talvern::ParsedCtl parsed = talvern::parse_ctl_arguments(arguments);
+    if (!parsed.error.empty()) {
+        std::cerr << "talvern-ctl: " << parsed.error << "\n";
+        return talvern::ctlUsage;
+    }
+    const talvern::CtlRequest& request = parsed.request;
+
+    const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    const std::string ipset = request.ini.empty() ? folder + "/IPset.INI" : request.ini;
+    talvern::IniProfile profile;
+    const int snmp_port = talvern::snmp_agent_port(profile, ipset);
+    talvern::qt::QtEventLoop loop;
+    talvern::qt::QtSerialPort serial(folder);
+    if (!request.ini.empty()) serial.set_settings_file(request.ini);
+    talvern::NetSnmpMibStore mibs(folder);
+    talvern::NetSnmpManager snmp(folder, snmp_port, &loop);
+    snmp.set_version(talvern::snmp_version(profile, ipset));
+    talvern::NetSnmpScanner scanner(folder, snmp_port);
+    scanner.set_version(talvern::snmp_version(profile, ipset));
+    talvern::CtlHost host(loop);
+    talvern::qt::X11WindowProbe windows;
+    talvern::Console console({loop, serial, snmp, scanner, mibs, host, profile, windows, folder});
+
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+    talvern::CtlIo io{
+        std::cout, std::cerr, [] { return interrupted != 0; },
+        [](const std::string& text) { return talvern::qt::from_cp1252(text).toLocal8Bit().toStdString(); }};
+    return talvern::run_ctl(console, host, request, io);
+}

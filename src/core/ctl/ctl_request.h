@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvern {
+
+// Exit codes of talvern-ctl.
+enum CtlExit { ctlDone = 0, ctlFailed = 1, ctlUsage = 2 };
+
+// One talvern-ctl command line, read.
+struct CtlRequest {
+    std::string command;            // "status", "port", ... "" with --help alone
+    std::vector<std::string> args;  // the words after the command
+    std::string link;               // --link: "COMn" or a dotted IPv4 address
+    std::optional<int> com_port;    // --link as a serial port number
+    std::string ini;                // --ini: the settings file instead of IPset.INI beside the program
+    bool json = false;              // status --json
+    bool csv = false;               // watch --csv
+    double interval_s = 0;          // watch --interval: at least this long between lines
+    bool force = false;             // download --force: send a file the check finds fault with
+    bool help = false;
+};
+
+struct ParsedCtl {
+    CtlRequest request;
+    std::string error;  // not empty: the command line is refused, with this reason
+};
+
+// Reads the arguments after the program name.
+ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments);
+
+// --help of the program (command "") or of one command.
+std::string ctl_usage(const std::string& command);
+
+}  // namespace talvern

@@ -1,0 +1,142 @@
+#include "core/ctl/ctl_session.h"
+
+#include <algorithm>
+
+#include "core/app/startup.h"
+#include "core/console/console.h"
+#include "core/ctl/ctl_host.h"
+#include "core/link/ip_address_dialog.h"
+#include "core/link/link_shortcut.h"
+#include "core/link/scan_ranges.h"
+#include "core/platform/event_loop.h"
+#include "core/serial/scheduler.h"
+
+namespace talvern {
+
+namespace {
+
+constexpr double secondsPerDay = 86400;
+constexpr int loopTurnMs = 50;
+// Linking takes the identify probe (0.5 s) or the SNMP timer's first
+// 3 s, then one sweep; a slow agent needs some seconds more.
+constexpr double linkSeconds = 30;
+constexpr double settingsSeconds = 30;
+
+// A message box's text on one line: line breaks and runs of blanks become one blank.
+std::string one_line(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+CtlSession::CtlSession(Console& c, CtlHost& h, CtlIo& io, const CtlRequest& r)
+    : console(c), host(h), request(r), io_(io) {
+    host.on_message = [this](const std::string& text) {
+        io_.err << "talvern-ctl: " << io_.convert(one_line(text)) << std::endl;
+    };
+    host.stop = [this] { return console.ended() || io_.interrupted(); };
+    host.give_up = [this] { console.end_program(); };
+    host.describe_form("DisConnectDialog", console.disconnect.Text1.text());
+}
+
+bool CtlSession::serial() const { return request.com_port.has_value(); }
+
+double CtlSession::elapsed(double since) const {
+    const double now = console.loop.time_of_day();
+    return now >= since ? now - since : now + secondsPerDay - since;
+}
+
+void CtlSession::fail(const std::string& text) {
+    if (failed_) return;
+    failed_ = true;
+    if (!text.empty()) io_.err << "talvern-ctl: " << text << std::endl;
+}
+
+bool CtlSession::wait_until(const std::function<bool()>& done, double seconds, const std::string& waiting_for) {
+    const double start = console.loop.time_of_day();
+    while (!done()) {
+        if (!host.refusal().empty()) {
+            fail("");  // the host has told the question already
+            return false;
+        }
+        if (io_.interrupted()) {
+            fail("interrupted");
+            return false;
+        }
+        if (console.ended()) {
+            fail("the console ended");
+            return false;
+        }
+        if (elapsed(start) >= seconds) {
+            fail("no " + waiting_for + " within " + std::to_string(static_cast<int>(seconds)) + " s");
+            return false;
+        }
+        console.loop.process_events(loopTurnMs);
+    }
+    if (host.refusal().empty()) return true;
+    fail("");
+    return false;
+}
+
+bool CtlSession::link() {
+    const CtlRequest& r = request;
+    Console* c = &console;
+    host.answer_form("SelectLink", [c, &r] {
+        if (!r.ini.empty()) {
+            c->state.ipset_path = r.ini;
+            read_scan_ranges(*c);
+            read_communities(*c);
+        }
+        if (r.com_port)
+            choose_port_and_link(*c, *r.com_port);
+        else
+            choose_agent_and_link(*c, r.link);
+    });
+    const std::uint64_t before = console.history.added();
+    load_main_window(console);
+    if (console.ended() || !host.refusal().empty()) {
+        fail(host.refusal().empty() ? "no link to " + r.link : "");
+        return false;
+    }
+    return wait_until([this, before] { return console.history.added() > before; }, linkSeconds,
+                      "readings from the hub at " + r.link);
+}
+
+bool CtlSession::await_readings(double seconds) {
+    const std::uint64_t before = console.history.added();
+    return wait_until([this, before] { return console.history.added() > before; }, seconds, "readings from the hub");
+}
+
+bool CtlSession::await_idle_link() {
+    if (!serial()) return true;
+    const LinkState& s = console.state;
+    return wait_until(
+        [&s] {
+            return !s.request_busy && !s.pending_system_write && !s.pending_flash_write && !s.pending_port_write &&
+                   !s.pending_system_read && !s.pending_port_read && !s.pending_port_debug_read;
+        },
+        settingsSeconds, "pause in the hub's traffic");
+}
+
+bool CtlSession::reload_settings() {
+    if (!await_idle_link()) return false;
+    LinkState& state = console.state;
+    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
+    state.settings_reload_pending = true;
+    if (serial()) {
+        state.pending_system_read = true;
+        send_pending_requests(console);
+    } else {
+        state.snmp_pass = 0;  // the next pass reads the system objects, the one after the ports
+    }
+    return await_readings(settingsSeconds);
+}
+
+}  // namespace talvern

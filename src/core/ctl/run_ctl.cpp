@@ -1,0 +1,37 @@
+#include "core/ctl/run_ctl.h"
+
+#include <map>
+#include <string>
+
+#include "core/console/console.h"
+#include "core/ctl/ctl_commands.h"
+#include "core/ctl/ctl_scan.h"
+#include "core/ctl/ctl_session.h"
+
+namespace talvern {
+
+namespace {
+
+bool run_linked(CtlSession& session) {
+    static const std::map<std::string, bool (*)(CtlSession&)> commands{
+        {"status", ctl_status},     {"port", ctl_port},        {"describe", ctl_describe},    {"name", ctl_name},
+        {"reset", ctl_unit_action}, {"save", ctl_unit_action}, {"defaults", ctl_unit_action}, {"refresh", ctl_refresh},
+        {"download", ctl_download}, {"watch", ctl_watch}};
+    const auto command = commands.find(session.request.command);
+    return command != commands.end() && session.link() && command->second(session);
+}
+
+}  // namespace
+
+int run_ctl(Console& console, CtlHost& host, const CtlRequest& request, CtlIo& io) {
+    if (request.help || request.command == "help") {
+        io.out << ctl_usage(request.help ? request.command : request.args.empty() ? "" : request.args[0]);
+        return ctlDone;
+    }
+    CtlSession session(console, host, io, request);
+    const bool done = request.command == "scan" ? ctl_scan(session) : run_linked(session);
+    console.end_program();
+    return done ? ctlDone : ctlFailed;
+}
+
+}  // namespace talvern
