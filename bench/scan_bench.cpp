@@ -41,7 +41,8 @@ ScanRun scan(const std::string& ipset, int port) {
     QElapsedTimer clock;
     clock.start();
     dialog.Command1.click();
-    return {static_cast<double>(clock.nsecsElapsed()) / 1e9, dialog.LinkList1.items()};
+    const ListItems& found = dialog.LinkList1.items();
+    return {static_cast<double>(clock.nsecsElapsed()) / 1e9, {found.begin(), found.end()}};
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace talvern {
 namespace {
 
-using Items = std::vector<std::string>;
+using Items = ListItems;
 
 class AutoScanTest : public ::testing::Test {
 protected:

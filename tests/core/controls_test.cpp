@@ -27,7 +27,7 @@ TEST(ListControl, TrimKeepsTheSelectionOnItsItem) {
     for (const char* item : {"a", "b", "c", "d"}) list.add_item(item);
     list.set_list_index(3);
     list.trim_front(2);
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(list.items(), (ListItems{"c", "d"}));
     EXPECT_EQ(list.list_index(), 1);
     EXPECT_EQ(list.dropped_front(), 2U);
     EXPECT_FALSE(list.set_list_index(2));

@@ -63,7 +63,7 @@ class EventLogLines : public ::testing::Test {
 protected:
     sim::VirtualPlatform rig{14 * 3600 + 5 * 60 + 9};
     Console console{rig.platform()};
-    const std::vector<std::string>& lines() { return console.main.DebugLog.items(); }
+    const ListItems& lines() { return console.main.DebugLog.items(); }
 };
 
 TEST_F(EventLogLines, EveryLineFormat) {
@@ -73,9 +73,8 @@ TEST_F(EventLogLines, EveryLineFormat) {
     log_rx(console, 3);
     log_message(console, "Response Timeout-2");
     log_line(console, "SNMP value");
-    EXPECT_EQ(lines(),
-              (std::vector<std::string>{"14:05:09 TX: (System Read) -4-0-4", "14:05:09 RX: (Port Read) -5-2-0-7",
-                                        "14:05:09 Response Timeout-2", "SNMP value"}));
+    EXPECT_EQ(lines(), (ListItems{"14:05:09 TX: (System Read) -4-0-4", "14:05:09 RX: (Port Read) -5-2-0-7",
+                                  "14:05:09 Response Timeout-2", "SNMP value"}));
     EXPECT_EQ(console.main.DebugLog.text(), "Drop down to see the log");
 }
 

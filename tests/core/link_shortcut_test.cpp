@@ -63,7 +63,7 @@ TEST(LinkShortcut, LinksToTheGivenAgentWithTheFilesCommunitiesAndPolls) {
     EXPECT_FALSE(snmp.console.select_link.visible());
     EXPECT_EQ(snmp.state.connection_type, LinkType::snmp);
     EXPECT_EQ(snmp.state.agent_address, testing::agentAddress);
-    EXPECT_EQ(snmp.form.SwitchList.items(), std::vector<std::string>{"192.168.1.20 :Krv824U Device."});
+    EXPECT_EQ(snmp.form.SwitchList.items(), ListItems{"192.168.1.20 :Krv824U Device."});
     EXPECT_EQ(snmp.form.SwitchList.list_index(), 0);
     EXPECT_EQ(snmp.state.set_community, "hubset");
 

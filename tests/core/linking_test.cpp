@@ -68,9 +68,9 @@ TEST_F(LinkingTest, IdentifiedHubIsListedAndTaken) {
     EXPECT_EQ(state.link_mode, LinkType::snmp);  // the caller sets the working mode
     EXPECT_FALSE(rig.serial.port_open());
     EXPECT_EQ(rig.serial.settings(), "19200,N,8,1");
-    EXPECT_EQ(dialog.LinkList1.items(), std::vector<std::string>{"COM3 .....TALVERN Krv824U Device. "});
+    EXPECT_EQ(dialog.LinkList1.items(), ListItems{"COM3 .....TALVERN Krv824U Device. "});
     EXPECT_EQ(dialog.LinkList1.list_index(), 0);
-    EXPECT_EQ(form.SwitchList.items(), std::vector<std::string>{"COM3 .....Krv824U Device. "});
+    EXPECT_EQ(form.SwitchList.items(), ListItems{"COM3 .....Krv824U Device. "});
     EXPECT_EQ(form.SwitchList.list_index(), 0);
     EXPECT_TRUE(form.SwitchList.visible());
     EXPECT_TRUE(form.sw_download_button.enabled());
@@ -167,8 +167,8 @@ TEST_F(LinkingTest, TouchingThePortAfterAScanProbesThatPort) {
     EXPECT_EQ(dialog.PortPath.caption(), "virtual:COM2");
     link();
     EXPECT_EQ(state.com_port, 2);
-    EXPECT_EQ(dialog.LinkList1.items(), std::vector<std::string>{"COM2 .....TALVERN Krv824U Device. "});
-    EXPECT_EQ(form.SwitchList.items(), std::vector<std::string>{"COM2 .....Krv824U Device. "});
+    EXPECT_EQ(dialog.LinkList1.items(), ListItems{"COM2 .....TALVERN Krv824U Device. "});
+    EXPECT_EQ(form.SwitchList.items(), ListItems{"COM2 .....Krv824U Device. "});
 }
 
 TEST_F(LinkingTest, SnmpTakesTheAgentAtTheHeadOfTheEntry) {

@@ -22,7 +22,7 @@ protected:
         rig.serial.send_to_console(chunk);
         rig.loop.run_for(100'000);
     }
-    const std::vector<std::string>& log() const { return console.main.DebugLog.items(); }
+    const ListItems& log() const { return console.main.DebugLog.items(); }
 
     sim::VirtualPlatform rig;
     Console console{rig.platform()};

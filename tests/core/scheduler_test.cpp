@@ -11,7 +11,9 @@ namespace {
 class SchedulerTest : public ::testing::Test {
 protected:
     SchedulerTest() { state.link_mode = LinkType::serial; }
-    std::vector<std::string> log() const { return console.main.DebugLog.items(); }
+    std::vector<std::string> log() const {
+        return {console.main.DebugLog.items().begin(), console.main.DebugLog.items().end()};
+    }
 
     sim::VirtualPlatform rig;
     Console console{rig.platform()};

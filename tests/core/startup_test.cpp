@@ -34,7 +34,7 @@ TEST_F(StartupTest, SetsDefaultsAndPreparesTheLinkDialog) {
         EXPECT_EQ(state.rx_frame.size(), 201U);
         EXPECT_TRUE(state.ignore_next_hub_click);
         EXPECT_EQ(state.com_port, 1);
-        EXPECT_EQ(dialog.SelectCombo1.items(), (std::vector<std::string>{"USB/soft RS-232", "SNMP/LAN & WAN"}));
+        EXPECT_EQ(dialog.SelectCombo1.items(), (ListItems{"USB/soft RS-232", "SNMP/LAN & WAN"}));
         EXPECT_EQ(dialog.PortCombo1.list_count(), 16);
         EXPECT_EQ(dialog.PortCombo1.items().back(), "COM16");
         EXPECT_FALSE(dialog.Command3.visible());

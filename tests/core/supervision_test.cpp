@@ -142,7 +142,7 @@ TEST_F(SupervisionTest, FourSnmpFailuresAreToleratedTheFifthIsLossOfLink) {
     std::vector<std::string> lists_when_choosing;
     rig.host.on_modal("DisConnectDialog", [&] { console.disconnect.Command1.click(); });
     rig.host.on_modal("SelectLink", [&] {
-        lists_when_choosing = dialog.LinkList1.items();
+        lists_when_choosing.assign(dialog.LinkList1.items().begin(), dialog.LinkList1.items().end());
         lists_when_choosing.insert(lists_when_choosing.end(), form.SwitchList.items().begin(),
                                    form.SwitchList.items().end());
         dialog.Command2.click();

@@ -46,7 +46,7 @@ protected:
         reply.resize(count);
         return reply;
     }
-    std::vector<std::string> log() const { return form.DebugLog.items(); }
+    std::vector<std::string> log() const { return {form.DebugLog.items().begin(), form.DebugLog.items().end()}; }
 
     sim::VirtualPlatform rig;
     Console console{rig.platform()};

@@ -12,7 +12,7 @@ namespace {
 
 using testing::bin_dir;
 using testing::ChildProcess;
-using Items = std::vector<std::string>;
+using Items = ListItems;
 
 // Prepares the link dialog as start-up does and picks the connection type.
 void prepare_dialog(Console& console, int type) {

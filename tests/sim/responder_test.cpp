@@ -111,16 +111,33 @@ TEST(ResponderIdentify, DeviceByteIsSelectable) {
     EXPECT_EQ(io.take(), (Bytes{0x00, 0x18, 0x23, 0xF1, 0x13, 0x01, 0x3F}));
 }
 
-TEST_F(ResponderTest, ResetFallsSilentThenSendsTelemetryAndForgetsUnsavedChanges) {
-    hub.set_system_name("UNSAVED");
-    EXPECT_EQ(exchange({0x01, 0x52, 0x45, 0x53, 0x45, 0x54, 0x01, 0x84}), (Bytes{0x01, 0x00, 0x00, 0x01}));
-    EXPECT_EQ(responder.mode(), HubResponder::Mode::restarting);
-    EXPECT_TRUE(exchange({0x04, 0x00, 0x04}).empty());
-    io.run_for(3'000'000);
-    EXPECT_EQ(io.take(),
-              (Bytes{0x03, 0xFF, 0x00, 0x23, 0x13, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x50}));
-    EXPECT_EQ(hub.system_name(), "KRV824U   ");
-    EXPECT_EQ(exchange({0x00, 0x00, 0x00}).size(), 7u);
+// A reset request and a restart of the hub's own (a dip in the supply) end alike.
+TEST(ResponderRestart, FallsSilentThenSendsTelemetryAndForgetsUnsavedChanges) {
+    for (const bool requested : {true, false}) {
+        SCOPED_TRACE(requested ? "reset request" : "restart by itself");
+        HubModel hub;
+        FakeHubIo io;
+        HubResponder responder{hub, io};
+        hub.set_system_name("UNSAVED");
+        if (requested) {
+            responder.receive({0x01, 0x52, 0x45, 0x53, 0x45, 0x54, 0x01, 0x84});
+        } else {
+            responder.restart();
+        }
+        io.run_for(50'000);
+        EXPECT_EQ(io.take(), requested ? (Bytes{0x01, 0x00, 0x00, 0x01}) : Bytes{});
+        EXPECT_EQ(responder.mode(), HubResponder::Mode::restarting);
+        responder.receive({0x04, 0x00, 0x04});
+        io.run_for(50'000);
+        EXPECT_TRUE(io.take().empty());
+        io.run_for(3'000'000);
+        EXPECT_EQ(io.take(),
+                  (Bytes{0x03, 0xFF, 0x00, 0x23, 0x13, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x50}));
+        EXPECT_EQ(hub.system_name(), "KRV824U   ");
+        responder.receive({0x00, 0x00, 0x00});
+        io.run_for(50'000);
+        EXPECT_EQ(io.take().size(), 7u);
+    }
 }
 
 TEST_F(ResponderTest, FlashSaveSurvivesResetAndRestoreBringsBackFactorySettings) {

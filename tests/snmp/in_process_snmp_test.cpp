@@ -146,14 +146,22 @@ TEST(InProcessSnmp, ExchangesTakeVirtualTimeAndFaultsTimeOut) {
     EXPECT_EQ(f.get(ok), 1200);
     EXPECT_FALSE(ok);
     f.snmp.agent_config("192.168.1.10").silent = false;
+    // A silence for a span ends with time alone, though no event runs.
+    f.snmp.agent_config("192.168.1.10").silent_until = f.loop.now() + 2'000'000;
+    EXPECT_EQ(f.get(ok), 1200);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(f.get(ok), 1200);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(f.get(ok), InProcessSnmp::roundTripMs);
+    EXPECT_TRUE(ok);
     f.snmp.agent_config("192.168.1.10").read_community = "secret";
     EXPECT_EQ(f.get(ok), 1200) << "an unknown community gets no answer";
     EXPECT_FALSE(ok);
     f.snmp.set_agent("192.168.1.11");
     EXPECT_EQ(f.get(ok), 1200) << "no agent at that address";
     EXPECT_FALSE(ok);
-    EXPECT_EQ(f.replies, 2);
-    EXPECT_EQ(f.snmp.sends(), 6);
+    EXPECT_EQ(f.replies, 3);
+    EXPECT_EQ(f.snmp.sends(), 9);
 
     f.snmp.close();
     f.snmp.set_agent("192.168.1.10");

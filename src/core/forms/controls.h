@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,10 +120,14 @@ private:
 
 // Combo and list boxes: items, a selected index (-1: none) and, for combos,
 // the text of the edit part.
+// A list's entries: the log drops its oldest line at every new one once it
+// is full, which a deque does without moving the others.
+using ListItems = std::deque<std::string>;
+
 class ListControl : public Control {
 public:
     ListControl(std::string name, std::string text = "") : Control(std::move(name)), text_(std::move(text)) {}
-    const std::vector<std::string>& items() const { return items_; }
+    const ListItems& items() const { return items_; }
     int list_count() const { return static_cast<int>(items_.size()); }
     void add_item(const std::string& item);
     void clear();
@@ -148,7 +153,7 @@ public:
     void choose(int i);
 
 private:
-    std::vector<std::string> items_;
+    ListItems items_;
     int index_ = -1;
     std::string text_;
     std::size_t dropped_front_ = 0;

@@ -54,6 +54,9 @@ public:
     void receive(const Bytes& bytes);
 
     void set_trace(std::function<void(const TraceEntry&)> trace) { trace_ = std::move(trace); }
+    // Restarts as a reset request or a dip in the supply makes it: silent
+    // for restart_time, then on from the settings saved to flash.
+    void restart();
     Mode mode() const { return mode_; }
     bool needs_programming() const { return needs_programming_; }
     const Bootloader& bootloader() const { return bootloader_; }
@@ -64,7 +67,6 @@ private:
     void answer(const Request& request);
     void reply(const std::string& what, const Bytes& bytes, HubIo::Micros delay);
     void put_on_line(const std::string& what, const Bytes& bytes);
-    void restart();
     void enter_bootloader();
     void after_input();
     void trace(TraceEntry::Kind kind, const std::string& what, const Bytes& bytes = {});

@@ -148,12 +148,18 @@ std::string hub_object_oid(const HubObject& object) {
 }
 
 std::optional<HubInstance> find_hub_instance(std::string_view identifier) {
+    // The objects' identifiers as numbers, worked out once: every request looks them up.
+    static const std::vector<std::vector<unsigned>> object_sub_ids = [] {
+        std::vector<std::vector<unsigned>> all;
+        for (const HubObject& each : objects) all.push_back(oid_sub_ids(hub_object_oid(each)));
+        return all;
+    }();
     std::vector<unsigned> wanted = oid_sub_ids(identifier);
     if (wanted.size() < 2) return std::nullopt;
     const unsigned instance = wanted.back();
     wanted.pop_back();
-    for (const HubObject& each : objects)
-        if (oid_sub_ids(hub_object_oid(each)) == wanted) return HubInstance{&each, static_cast<int>(instance)};
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (object_sub_ids[i] == wanted) return HubInstance{&objects[i], static_cast<int>(instance)};
     return std::nullopt;
 }
 

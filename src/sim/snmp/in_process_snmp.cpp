@@ -80,7 +80,8 @@ std::optional<int> InProcessSnmp::answer_delay_ms(const std::string& address, co
     const bool known_community =
         !community.empty() && (community == config.read_community || community == config.set_community);
     const int answer_ms = roundTripMs + config.reply_delay_ms;
-    if (config.silent || !known_community || answer_ms > timeout_ms) return std::nullopt;
+    if (config.silent || loop_.now() < config.silent_until || !known_community || answer_ms > timeout_ms)
+        return std::nullopt;
     from = config.reply_address.empty() ? address : config.reply_address;
     return answer_ms;
 }

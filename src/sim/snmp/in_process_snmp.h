@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@ struct SimAgentConfig {
     std::string set_community = "private";  // empty: nobody may write
     int reply_delay_ms = 0;                 // answer this much later
     bool silent = false;                    // never answer
+    std::int64_t silent_until = 0;          // no answer before this time of the loop, in microseconds
     std::string reply_address;              // answer as if from this address ("": the one asked)
 };
 
