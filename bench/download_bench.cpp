@@ -135,7 +135,7 @@ Result download(const std::filesystem::path& bin, int records, bool paced) {
         Console console(
             {rig.loop, serial, rig.snmp, rig.snmp, rig.snmp, host, rig.profile, rig.windows, folder.string()});
         console.main.Interval_Update.set_value(vbUnchecked);
-        console.state.link_mode = linkModeSerial;
+        console.state.link_mode = LinkType::serial;
         console.state.com_port = 1;
         open_link(console);
         testing::pump_until(

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/snmp/snmp_cycle.h"
 #include "integration/real_time_console.h"
 #include "netsnmp/netsnmp_manager.h"
@@ -107,8 +107,8 @@ struct PassRig {
             mibs.load_mib(mib_folder + "/" + mib);
         snmp.open();
         LinkState& state = console.state;
-        state.connection_type = 1;
-        state.link_mode = linkModeSnmp;
+        state.connection_type = LinkType::snmp;
+        state.link_mode = LinkType::snmp;
         state.agent_address = hub.address();
         state.read_community = "public";
         snmp_system_pass(console);

@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     Console console(
         {rig.loop, serial, rig.snmp, rig.snmp, rig.snmp, rig.host, rig.profile, rig.windows, folder.string()});
     console.main.Interval_Update.set_value(vbUnchecked);  // sweeps back to back, not on the 2 s poll
-    console.state.link_mode = linkModeSerial;
+    console.state.link_mode = LinkType::serial;
     console.state.com_port = 1;
     open_link(console);
 

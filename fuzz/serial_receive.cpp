@@ -6,7 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "check.h"
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/serial/transport.h"
 #include "sim/serial/request_decoder.h"
 #include "sim/virtual/virtual_platform.h"
@@ -16,7 +16,7 @@ namespace {
 using namespace talvern;
 
 void set_flags(FuzzedDataProvider& in, LinkState& state) {
-    state.link_mode = in.PickValueInArray({0, linkModeSerial, linkModeSnmp});
+    state.link_mode = in.PickValueInArray({LinkType::none, LinkType::serial, LinkType::snmp});
     state.telemetry_prompt_active = in.ConsumeBool();
     state.download_mode = in.ConsumeBool();
     state.link_watch_paused = in.ConsumeBool();
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (in.ConsumeBool()) open_serial_port(console);
     set_flags(in, state);
-    state.connection_type = in.ConsumeIntegralInRange(0, 1);
+    state.connection_type = in.ConsumeBool() ? LinkType::snmp : LinkType::serial;
     state.request_busy = in.ConsumeBool();
     state.pending_system_write = in.ConsumeBool();
     state.pending_flash_write = in.ConsumeBool();

@@ -2,7 +2,7 @@
 // with or without the hub's settings being reloaded.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "sim/virtual/virtual_platform.h"
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "qt/power_history_window.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/link/link_shortcut.h"
 #include "core/platform/ini_profile.h"

@@ -1,6 +1,6 @@
 #include "qt/auxiliary_views.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "qt/about_dialog_view.h"
 #include "qt/description_dialog_views.h"
 #include "qt/process_form_view.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/link_status.h"
 
 namespace talvern::qt {

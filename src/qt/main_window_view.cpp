@@ -7,8 +7,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "qt/link_status_label.h"
 #include "qt/parametric_tab.h"
 #include "qt/port_tab.h"

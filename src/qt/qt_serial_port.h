@@ -6,6 +6,7 @@
 
 #include "core/platform/ini_profile.h"
 #include "core/platform/serial_port.h"
+#include "core/state/link_constants.h"
 
 namespace talvern::qt {
 
@@ -55,7 +56,7 @@ private:
     IniProfile profile_;
     QSerialPort port_;
     int number_ = 1;
-    std::string settings_ = "19200,N,8,1";
+    std::string settings_ = hubLineSettings;
     int input_len_ = 0;
     int rthreshold_ = 0;
     bool receive_signalled_ = false;

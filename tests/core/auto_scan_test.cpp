@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/scan_ranges.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"

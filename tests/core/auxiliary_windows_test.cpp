@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(AuxiliaryWindowsTest, LockDisablesEveryCommandAndUnlockGivesDownloadOnlyToSerial) {
-    for (int connection : {0, 1}) {
-        SCOPED_TRACE(connection);
+    for (LinkType connection : {LinkType::serial, LinkType::snmp}) {
+        SCOPED_TRACE(static_cast<int>(connection));
         state.connection_type = connection;
         state.port_match.fill(true);
         lock_controls(console);
@@ -46,7 +46,7 @@ TEST_F(AuxiliaryWindowsTest, LockDisablesEveryCommandAndUnlockGivesDownloadOnlyT
         unlock_controls(console);
         for (Control* control : locked_commands(form)) {
             const bool download = control == &form.sw_download_button || control == &form.button_bsl_entr_cmd;
-            EXPECT_EQ(control->enabled(), !download || connection == 0) << control->name();
+            EXPECT_EQ(control->enabled(), !download || connection == LinkType::serial) << control->name();
         }
         for (int p = 0; p < 31; ++p) EXPECT_EQ(state.port_match[static_cast<std::size_t>(p)], p >= portCount) << p;
     }
@@ -78,7 +78,7 @@ TEST_F(AuxiliaryWindowsTest, ModalCountdownReturnsWhenItCloses) {
 }
 
 TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) {
-    state.connection_type = 1;
+    state.connection_type = LinkType::snmp;
     form.LinkTimer.set_enabled(true);
     state.snmp_pass = 7;
     state.snmp_action_code = 3;
@@ -163,7 +163,7 @@ TEST_F(AuxiliaryWindowsTest, ResetGuiOnAPortThatWillNotOpenTellsWhyAndSendsNothi
 }
 
 TEST_F(AuxiliaryWindowsTest, SnmpResetGuiEndsABatchAndOtherwiseChangesNothing) {
-    state.connection_type = 1;
+    state.connection_type = LinkType::snmp;
     lock_controls(console);
     reset_gui(console);
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/download/download_machine.h"
 #include "core/serial/frames.h"
 #include "sim/hub/virtual_hub.h"

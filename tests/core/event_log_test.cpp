@@ -1,8 +1,8 @@
-#include "core/app/event_log.h"
+#include "core/console/event_log.h"
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {

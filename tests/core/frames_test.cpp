@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
@@ -12,7 +12,7 @@ namespace {
 class FramesTest : public ::testing::Test {
 protected:
     FramesTest() {
-        console.state.link_mode = linkModeSerial;
+        console.state.link_mode = LinkType::serial;
         rig.serial.open();
     }
     Bytes sent() { return rig.serial.take_written(); }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/scan_ranges.h"
 #include "sim/virtual/virtual_platform.h"
 

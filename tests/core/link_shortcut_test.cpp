@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
@@ -28,7 +28,7 @@ TEST_F(LinkShortcutTest, LinksToTheGivenPortWithoutTheOperator) {
     EXPECT_TRUE(rig.host.messages().empty());
     EXPECT_FALSE(console.select_link.visible());
     EXPECT_EQ(console.state.com_port, 3);
-    EXPECT_EQ(console.state.link_mode, linkModeSerial);
+    EXPECT_EQ(console.state.link_mode, LinkType::serial);
     EXPECT_EQ(console.select_link.PortCombo1.text(), "COM3");
     EXPECT_EQ(console.main.SOFTWARE_VERSION.caption(), "2.3");
     EXPECT_NE(console.main.PORT_STATUS[23].caption(), "(status)");
@@ -61,7 +61,7 @@ TEST(LinkShortcut, LinksToTheGivenAgentWithTheFilesCommunitiesAndPolls) {
     link_agent_when_dialog_first_shown(snmp.console, testing::agentAddress);
     load_main_window(snmp.console);
     EXPECT_FALSE(snmp.console.select_link.visible());
-    EXPECT_EQ(snmp.state.connection_type, 1);
+    EXPECT_EQ(snmp.state.connection_type, LinkType::snmp);
     EXPECT_EQ(snmp.state.agent_address, testing::agentAddress);
     EXPECT_EQ(snmp.form.SwitchList.items(), std::vector<std::string>{"192.168.1.20 :Krv824U Device."});
     EXPECT_EQ(snmp.form.SwitchList.list_index(), 0);

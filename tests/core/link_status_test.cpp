@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/platform/serial_port.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
@@ -82,7 +82,7 @@ TEST_F(LinkStatusAtMidnightTest, TheTimeSinceTheLastReplyCountsOnPastMidnight) {
 TEST_F(LinkStatusTest, SnmpLinkSaysItsAgentAndFailedRequests) {
     LinkState& state = console.state;
     console.main.SnmpTimer.set_interval(3000);
-    state.link_mode = linkModeSnmp;
+    state.link_mode = LinkType::snmp;
     state.snmp_polling_off = false;
     state.agent_address = "10.0.0.5";
     state.link_opened_at = rig.loop.time_of_day();

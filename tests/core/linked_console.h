@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 

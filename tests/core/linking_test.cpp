@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "sim/virtual/virtual_platform.h"
 
@@ -65,7 +65,7 @@ TEST_F(LinkingTest, IdentifiedHubIsListedAndTaken) {
     EXPECT_TRUE(messages().empty());
     EXPECT_FALSE(dialog.visible());
     EXPECT_EQ(state.com_port, 3);
-    EXPECT_EQ(state.link_mode, linkModeSnmp);  // the caller sets the working mode
+    EXPECT_EQ(state.link_mode, LinkType::snmp);  // the caller sets the working mode
     EXPECT_FALSE(rig.serial.port_open());
     EXPECT_EQ(rig.serial.settings(), "19200,N,8,1");
     EXPECT_EQ(dialog.LinkList1.items(), std::vector<std::string>{"COM3 .....TALVERN Krv824U Device. "});

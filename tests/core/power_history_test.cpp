@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/recording/recording.h"
 #include "history_checks.h"
 #include "sim/hub/virtual_hub.h"

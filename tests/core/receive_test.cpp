@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
@@ -11,7 +11,7 @@ namespace {
 class ReceiveTest : public ::testing::Test {
 protected:
     ReceiveTest() {
-        state.link_mode = linkModeSerial;
+        state.link_mode = LinkType::serial;
         rig.serial.open();
         state.request_busy = true;
         state.pending_port_read = true;
@@ -44,16 +44,16 @@ TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
         bool busy_after;
     };
     for (const Case& c : {
-             Case{"telemetry", telemetry, false, linkModeSerial, {"RX: (Port Write) -3-FF-2-0"}, true},
-             Case{"prompt", {0x04, 0x00, 0x04}, true, linkModeSerial, {"RX: (System Read) -4-0-4"}, true},
-             Case{"snmp link", {0x04, 0x00, 0x04}, false, linkModeSnmp, {}, true},
+             Case{"telemetry", telemetry, false, LinkType::serial, {"RX: (Port Write) -3-FF-2-0"}, true},
+             Case{"prompt", {0x04, 0x00, 0x04}, true, LinkType::serial, {"RX: (System Read) -4-0-4"}, true},
+             Case{"snmp link", {0x04, 0x00, 0x04}, false, LinkType::snmp, {}, true},
              Case{"partial",
                   {0x04, 0x00},
                   false,
-                  linkModeSerial,
+                  LinkType::serial,
                   {"RX: (System Read) -4-0", "Checksum Error (1)"},
                   false},
-             Case{"one byte", {0x04}, false, linkModeSerial, {"RX: (System Read) -4", "Short reply dropped"}, false},
+             Case{"one byte", {0x04}, false, LinkType::serial, {"RX: (System Read) -4", "Short reply dropped"}, false},
          }) {
         SCOPED_TRACE(c.what);
         console.main.DebugLog.clear();

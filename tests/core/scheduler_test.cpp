@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
@@ -10,7 +10,7 @@ namespace {
 
 class SchedulerTest : public ::testing::Test {
 protected:
-    SchedulerTest() { state.link_mode = linkModeSerial; }
+    SchedulerTest() { state.link_mode = LinkType::serial; }
     std::vector<std::string> log() const { return console.main.DebugLog.items(); }
 
     sim::VirtualPlatform rig;

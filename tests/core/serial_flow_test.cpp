@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
 #include "sim/hub/virtual_hub.h"

@@ -284,7 +284,7 @@ TEST_F(SerialLinkRulesTest, ChangingTheConnectionTypeEmptiesBothHubLists) {
         console.select_link.SelectCombo1.choose(type);
         EXPECT_EQ(console.select_link.LinkList1.list_count(), 0);
         EXPECT_EQ(form.SwitchList.list_count(), 0);
-        EXPECT_EQ(state.connection_type, type);
+        EXPECT_EQ(state.connection_type, type == 0 ? LinkType::serial : LinkType::snmp);
     }
 }
 

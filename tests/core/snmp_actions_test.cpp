@@ -56,7 +56,7 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
     tick();
     EXPECT_FALSE(state.snmp_batch_active) << "every reading now matches its box";
     EXPECT_FALSE(state.snmp_action_pending);
-    EXPECT_EQ(state.port_match_count, 24);
+    EXPECT_EQ(std::count(state.port_match.begin(), state.port_match.begin() + portCount, true), portCount);
     EXPECT_TRUE(snmp.sets().empty());
     EXPECT_FALSE(console.process_form.visible());
     EXPECT_TRUE(form.TX_PRT_CTRL.enabled());
@@ -69,7 +69,6 @@ TEST_F(SnmpActionsTest, AllBoxesClearRepeatsTheWriteWhileTheHubRefusesIt) {
     for (int pass = 0; pass < 3; ++pass) tick();
     EXPECT_TRUE(state.snmp_batch_active);
     EXPECT_EQ(state.snmp_action_code, 101);
-    EXPECT_EQ(state.port_match_count, 23);
     EXPECT_EQ(console.process_form.ProgressBar1.value(), 23);
     const std::vector<std::string> sets = set_objects();
     EXPECT_GE(std::count(sets.begin(), sets.end(), "poeSystemAllPortPowerEnable.0=1"), 6);

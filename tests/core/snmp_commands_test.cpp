@@ -11,8 +11,8 @@ using testing::LinkedConsole;
 class SnmpCommandsTest : public ::testing::Test {
 protected:
     SnmpCommandsTest() {
-        state.connection_type = 1;
-        state.link_mode = linkModeSnmp;
+        state.connection_type = LinkType::snmp;
+        state.link_mode = LinkType::snmp;
     }
     // Scripts PortDialog: "Edit", type `text`, "Save".
     void port_dialog(const std::string& text) {
@@ -99,12 +99,11 @@ TEST_F(SnmpCommandsTest, SendPortControlQueuesByTheBoxesOfTheUnitsPorts) {
         for (int p = 0; p < portCount; ++p)
             form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(p)].set_value(p < test.checked_up_to ? vbChecked
                                                                                                 : vbUnchecked);
-        state.port_match_count = 5;
+        console.process_form.ProgressBar1.set_value(5);
         form.TX_PRT_CTRL.set_enabled(true);
         form.TX_PRT_CTRL.click();
         expect_queued(test.code);
         EXPECT_FALSE(state.snmp_batch_active);  // the cycle starts the batch
-        EXPECT_EQ(state.port_match_count, 0);
         EXPECT_TRUE(console.process_form.visible());
         EXPECT_EQ(console.process_form.ProgressBar1.value(), 0);
         EXPECT_FALSE(form.TX_PRT_CTRL.enabled());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/snmp/snmp_cycle.h"
 #include "sim/device/hub_model.h"
 #include "sim/snmp/hub_objects.h"
@@ -97,8 +97,8 @@ struct SnmpRig {
         snmp.agent().add_agent(agentAddress, hub);
         snmp.open();
         LinkState& state = console.state;
-        state.connection_type = 1;
-        state.link_mode = linkModeSnmp;
+        state.connection_type = LinkType::snmp;
+        state.link_mode = LinkType::snmp;
         state.snmp_polling_off = false;
         state.agent_address = agentAddress;
         state.read_community = "public";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/download/srec_check.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/srec_text.h"

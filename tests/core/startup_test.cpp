@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
@@ -74,7 +74,7 @@ TEST_F(StartupTest, ExitInTheLinkDialogEndsItInBothConnectionTypes) {
         load_main_window(fresh);
         EXPECT_TRUE(fresh.ended()) << type;
         EXPECT_TRUE(ended_by_host) << type;
-        EXPECT_EQ(fresh.state.connection_type, type);
+        EXPECT_EQ(fresh.state.connection_type, type == 0 ? LinkType::serial : LinkType::snmp);
         EXPECT_EQ(fresh.state.snmp_polling_off, type == 0);
         EXPECT_FALSE(other.serial.port_open()) << type;
         EXPECT_FALSE(other.snmp.is_open()) << type;
@@ -98,8 +98,8 @@ TEST_F(StartupTest, SnmpLinkLoadsTheMibsOpensTheManagerAndSendsNoSerialFrame) {
     EXPECT_EQ(rig.mibs.loaded, mibs);
     EXPECT_TRUE(rig.snmp.is_open());
     EXPECT_EQ(rig.snmp.agent(), "127.0.0.5");
-    EXPECT_EQ(state.link_mode, linkModeSnmp);
-    EXPECT_EQ(state.link_type_in_use, 1);
+    EXPECT_EQ(state.link_mode, LinkType::snmp);
+    EXPECT_EQ(state.link_type_in_use, LinkType::snmp);
     EXPECT_FALSE(state.snmp_polling_off);
     EXPECT_EQ(form.SwitchList.list_index(), 0);
     EXPECT_EQ(form.SnmpTimer.interval(), 3000);

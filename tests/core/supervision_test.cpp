@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 
@@ -180,8 +180,8 @@ TEST_F(SupervisionTest, SetLinkFromSnmpClosesTheManagerThenLinksBySerial) {
     EXPECT_FALSE(open_when_choosing);
     EXPECT_NEAR(static_cast<double>(choosing - set_link_start) / 1e6, 5.0, 0.05);
     EXPECT_FALSE(form.SnmpTimer.enabled());
-    EXPECT_EQ(state.link_type_in_use, 0);
-    EXPECT_EQ(state.link_mode, linkModeSerial);
+    EXPECT_EQ(state.link_type_in_use, LinkType::serial);
+    EXPECT_EQ(state.link_mode, LinkType::serial);
     EXPECT_TRUE(state.snmp_polling_off);
     EXPECT_EQ(state.com_port, 4);
     EXPECT_TRUE(form.LinkTimer.enabled());
@@ -202,8 +202,8 @@ TEST_F(SupervisionTest, SetLinkFromSerialToSnmp) {
     EXPECT_FALSE(rig.serial.port_open());
     EXPECT_TRUE(rig.snmp.is_open());
     EXPECT_EQ(rig.snmp.agent(), "127.0.0.7");
-    EXPECT_EQ(state.link_type_in_use, 1);
-    EXPECT_EQ(state.link_mode, linkModeSnmp);
+    EXPECT_EQ(state.link_type_in_use, LinkType::snmp);
+    EXPECT_EQ(state.link_mode, LinkType::snmp);
     EXPECT_FALSE(state.snmp_polling_off);
     EXPECT_TRUE(form.SnmpTimer.enabled());
     EXPECT_EQ(form.SnmpTimer.interval(), 3000);

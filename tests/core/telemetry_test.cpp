@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "sim/virtual/virtual_platform.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/ini_profile.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/snmp_manager.h"

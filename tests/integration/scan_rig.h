@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "integration/real_time_console.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/netsnmp_scanner.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <functional>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "qt/main_window_view.h"
 #include "qt/select_link_view.h"
 #include "sim/virtual/virtual_platform.h"

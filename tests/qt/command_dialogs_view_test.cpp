@@ -9,10 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "qt/about_dialog_view.h"
 #include "qt/description_dialog_views.h"
 #include "qt/main_window_view.h"

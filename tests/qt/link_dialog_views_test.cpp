@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "qt/disconnect_view.h"
 #include "qt/ip_address_view.h"
 #include "qt/select_link_view.h"

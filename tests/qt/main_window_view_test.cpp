@@ -15,8 +15,8 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "qt/lamp_widget.h"
 #include "sim/virtual/virtual_platform.h"
 #include "test_application.h"

@@ -11,8 +11,8 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 
-#include "core/app/console.h"
 #include "core/app/startup.h"
+#include "core/console/console.h"
 #include "core/history/power_plot.h"
 #include "qt/main_window_view.h"
 #include "sim/hub/virtual_hub.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "qt/qt_operator_host.h"
 #include "sim/virtual/virtual_platform.h"
 #include "test_application.h"
@@ -46,7 +46,7 @@ TEST_F(SelectLinkViewTest, ChoosingTheConnectionTypeGoesThroughTheModel) {
     EXPECT_TRUE(widget<QComboBox>("PortCombo1")->isVisible());
 
     type->activated(1);
-    EXPECT_EQ(console.state.connection_type, 1);
+    EXPECT_EQ(console.state.connection_type, LinkType::snmp);
     EXPECT_EQ(type->currentText(), QStringLiteral("SNMP/LAN & WAN"));
     EXPECT_TRUE(widget<QPushButton>("Command3")->isVisible());
     EXPECT_FALSE(widget<QComboBox>("PortCombo1")->isVisible());

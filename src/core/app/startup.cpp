@@ -1,6 +1,6 @@
 #include "core/app/startup.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/event_loop.h"
@@ -9,6 +9,7 @@
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
 #include "core/serial/transport.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
@@ -38,9 +39,8 @@ void set_start_values(LinkState& state) {
     state.snmp_failure_count = 0;
     state.link_watch_paused = false;
     state.snmp_batch_active = false;
-    state.port_match_count = 0;
     state.ignore_next_hub_click = true;
-    state.connection_type = 0;
+    state.connection_type = LinkType::serial;
     state.com_port = 1;
     state.com_scan_found = false;
     state.exit_requested = false;
@@ -66,7 +66,7 @@ void select_chosen_hub(Console& console) {
 
 void start_serial_link(Console& console) {
     LinkState& state = console.state;
-    state.link_mode = linkModeSerial;
+    state.link_mode = LinkType::serial;
     // open_link has already run the scheduler; a second run would discard
     // the System Read it has just written.
     open_link(console);
@@ -75,13 +75,13 @@ void start_serial_link(Console& console) {
     else
         select_chosen_hub(console);
     console.main.LinkTimer.set_enabled(true);
-    state.link_type_in_use = 0;
+    state.link_type_in_use = LinkType::serial;
 }
 
 void start_snmp_link(Console& console) {
     LinkState& state = console.state;
     MainForm& form = console.main;
-    state.link_mode = linkModeSnmp;
+    state.link_mode = LinkType::snmp;
     for (Timer* timer : {&form.Timer1, &form.Timer2, &form.LinkTimer, &form.SnmpTimer}) timer->set_enabled(false);
     for (const char* mib : {"SNMPv1-SMI.mib", "mib_ii.mib", "traps.mib", "talvern.mib"}) {
         const std::string path = console.program_file(mib);
@@ -93,10 +93,10 @@ void start_snmp_link(Console& console) {
         console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);
     manager.set_timeout_ms(200);
     manager.set_agent(state.agent_address);
-    form.SnmpTimer.set_interval(3000);
+    form.SnmpTimer.set_interval(snmpFirstPassMs);
     select_chosen_hub(console);
     form.SnmpTimer.set_enabled(true);
-    state.link_type_in_use = 1;
+    state.link_type_in_use = LinkType::snmp;
     state.link_opened_at = console.loop.time_of_day();
 }
 
@@ -122,7 +122,7 @@ void load_main_window(Console& console) {
     console.platform.host.show_modal(console.select_link);
     if (console.ended()) return;
 
-    if (state.connection_type == 0) {
+    if (state.connection_type == LinkType::serial) {
         state.snmp_polling_off = true;
         if (state.exit_requested) return console.end_program();
         start_serial_link(console);

@@ -1,9 +1,7 @@
-#include "core/app/wiring.h"
-
-#include "core/app/console.h"
-#include "core/app/event_log.h"
 #include "core/app/startup.h"
 #include "core/auxiliary/auxiliary_wiring.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/download/download_commands.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/select_link.h"
@@ -16,7 +14,9 @@
 #include "core/snmp/snmp_cycle.h"
 
 namespace talvern {
+namespace {
 
+// Connects the controls, timers and the serial port of a console to their handlers.
 void wire_handlers(Console& console) {
     MainForm& form = console.main;
     Console* c = &console;
@@ -34,6 +34,14 @@ void wire_handlers(Console& console) {
     wire_auxiliary_windows(console);
     wire_panels(console);
     wire_download(console);
+}
+
+}  // namespace
+
+// A console comes with its handlers connected; its constructor sits here, above
+// every subsystem, so that the console object itself depends on none of them.
+Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop), waiting(p.loop) {
+    wire_handlers(*this);
 }
 
 }  // namespace talvern

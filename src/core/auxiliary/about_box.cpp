@@ -1,6 +1,6 @@
 #include "core/auxiliary/about_box.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/operator_host.h"
 
 namespace talvern {

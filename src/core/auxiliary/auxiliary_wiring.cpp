@@ -1,10 +1,10 @@
 #include "core/auxiliary/auxiliary_wiring.h"
 
-#include "core/app/console.h"
 #include "core/auxiliary/about_box.h"
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
 #include "core/auxiliary/reset_gui.h"
+#include "core/console/console.h"
 
 namespace talvern {
 

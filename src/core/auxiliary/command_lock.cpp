@@ -1,6 +1,6 @@
 #include "core/auxiliary/command_lock.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 
 namespace talvern {
 
@@ -17,7 +17,7 @@ void set_commands_enabled(Console& console, bool enabled) {
         form.Port_Description[p].set_enabled(enabled);
         form.PORT_SYS_MGMNT_2[p].set_enabled(enabled);
     }
-    const bool download = enabled && console.state.connection_type == 0;
+    const bool download = enabled && console.state.connection_type == LinkType::serial;
     form.sw_download_button.set_enabled(download);
     form.button_bsl_entr_cmd.set_enabled(download);
 }

@@ -1,6 +1,6 @@
 #include "core/auxiliary/countdown.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/operator_host.h"
 
 namespace talvern {
@@ -25,7 +25,7 @@ void show_countdown(Console& console, const std::string& caption, int seconds, C
 }
 
 void on_waiting_load(Console& console) {
-    if (console.state.connection_type == 1) {
+    if (console.state.connection_type == LinkType::snmp) {
         console.main.LinkTimer.set_enabled(false);
         console.state.link_watch_paused = true;
     }
@@ -40,7 +40,7 @@ void on_waiting_tick(Console& console) {
     if (state.wait_countdown > 0) return;
     // The SNMP cycle starts again with its system pass.
     if (state.snmp_action_code <= 3) state.snmp_pass = 0;
-    if (state.connection_type == 1) state.link_watch_paused = false;
+    if (state.connection_type == LinkType::snmp) state.link_watch_paused = false;
     window.WaitingTimer.set_enabled(false);
     window.hide();
 }

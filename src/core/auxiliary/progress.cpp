@@ -1,6 +1,6 @@
 #include "core/auxiliary/progress.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 
 namespace talvern {
 

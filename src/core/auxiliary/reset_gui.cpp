@@ -1,6 +1,6 @@
 #include "core/auxiliary/reset_gui.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
@@ -59,7 +59,7 @@ void end_snmp_batch(Console& console) {
 }  // namespace
 
 void reset_gui(Console& console) {
-    if (console.state.connection_type == 1)
+    if (console.state.connection_type == LinkType::snmp)
         end_snmp_batch(console);
     else
         reset_serial_link(console);

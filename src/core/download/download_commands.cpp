@@ -1,6 +1,6 @@
 #include "core/download/download_commands.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
 #include "core/download/download_machine.h"
@@ -15,7 +15,7 @@ namespace {
 
 // The bootloader dialogue runs over the serial line only.
 bool serial_link_in_use(Console& console) {
-    if (console.state.link_mode == linkModeSerial) return true;
+    if (console.state.link_mode == LinkType::serial) return true;
     console.platform.host.message_box(
         "Firmware download works on the serial link only. Link to the hub over its serial port first.", downloadTitle,
         MessageButtons::ok);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/serial_port.h"
 
 namespace talvern {
@@ -27,7 +27,7 @@ std::vector<Control*> download_locked_controls(MainForm& form) {
     return controls;
 }
 
-bool on_serial_link(const Console& console) { return console.state.connection_type == 0; }
+bool on_serial_link(const Console& console) { return console.state.connection_type == LinkType::serial; }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "core/download/download_file_check.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/download/download_states.h"
 #include "core/download/srec_check.h"
 #include "core/platform/operator_host.h"

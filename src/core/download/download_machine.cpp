@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
 #include "core/auxiliary/countdown.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
 #include "core/download/download_states.h"

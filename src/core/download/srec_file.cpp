@@ -1,6 +1,6 @@
 #include "core/download/srec_file.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/download/srec_lines.h"
 #include "core/serial/frames.h"
 

@@ -1,5 +1,7 @@
 #include "core/forms/main_form.h"
 
+#include "core/state/link_constants.h"
+
 namespace talvern {
 
 std::string MainForm::port_frame_caption(int i) {
@@ -10,10 +12,10 @@ std::string MainForm::port_frame_caption(int i) {
 
 MainForm::MainForm(EventLoop& loop)
     : Form("PoE_GUI_Form1", "Talvern KRV824 GUI"),
-      Timer1(loop, "Timer1", 6000),
-      Timer2(loop, "Timer2", 2000),
-      LinkTimer(loop, "LinkTimer", 3500),
-      SnmpTimer(loop, "SnmpTimer", 1000),
+      Timer1(loop, "Timer1", statusPollStartMs),
+      Timer2(loop, "Timer2", stallKickMs),
+      LinkTimer(loop, "LinkTimer", linkWatchMs),
+      SnmpTimer(loop, "SnmpTimer", snmpTimerStartMs),
       download_timer(loop, "download_timer", 0) {
     SSTab2.add_item("Port Description");
     SSTab2.add_item("Parametric Information");

@@ -1,6 +1,6 @@
 #include "core/link/auto_scan.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/com_scan.h"
 #include "core/link/ip_scan.h"
 
@@ -24,7 +24,7 @@ void on_auto_scan_click(Console& console) {
     console.main.SwitchList.clear();
     dialog.LinkList1.clear();
     dialog.ProgressBar1.set_visible(true);
-    if (console.state.connection_type == 0)
+    if (console.state.connection_type == LinkType::serial)
         scan_com_ports(console);
     else
         scan_ip_ranges(console);

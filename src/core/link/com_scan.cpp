@@ -1,18 +1,18 @@
 #include "core/link/com_scan.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
+#include "core/link/identify.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
 namespace {
 
 constexpr int lastComPort = 16;
-
-bool is_hub_reply(const Bytes& reply) { return reply.size() >= 4 && (reply[3] == 0x11 || reply[3] == 0xF1); }
 
 // Writes a probe straight to the port (it is not logged) and reads what came
 // back within half a second.
@@ -38,19 +38,19 @@ void scan_port(Console& console, int port) {
     state.com_port = port;
     console.select_link.ProgressBar1.set_value(port);
     if (serial.port_open()) serial.close();
-    serial.set_settings("19200,N,8,1");
+    serial.set_settings(hubLineSettings);
     serial.set_comm_port(port);
     const OpenResult opened = serial.open();
     if (!opened.ok() && opened.error != portAlreadyOpen) {
         wait_seconds(console, 0.5F);
         return;
     }
-    state.link_mode = linkModeSnmp;                                   // the receive dispatch leaves the replies to us
-    if (probe(console, Bytes{0x0D, 0x00, 0x0D}).size() >= 2) return;  // some other device
-    const Bytes reply = probe(console, Bytes{0x00, 0x00, 0x00});
+    state.link_mode = LinkType::snmp;                           // the receive dispatch leaves the replies to us
+    if (probe(console, pre_probe_frame()).size() >= 2) return;  // some other device
+    const Bytes reply = probe(console, identify_frame());
     if (reply.size() < 2) return;
     if (!is_hub_reply(reply)) {
-        state.link_mode = linkModeSerial;
+        state.link_mode = LinkType::serial;
         return;
     }
     list_hub(console, port);
@@ -64,7 +64,7 @@ void scan_com_ports(Console& console) {
     console.select_link.ProgressBar1.set_range(0, lastComPort);
     console.select_link.ProgressBar1.set_value(0);
     state.com_scan_found = false;
-    state.link_mode = linkModeSerial;
+    state.link_mode = LinkType::serial;
     for (int port = 1; port <= lastComPort && !console.ended(); ++port) scan_port(console, port);
     // The last port probed without a hub would stay open: nothing else needs it.
     if (console.serial.port_open()) console.serial.close();

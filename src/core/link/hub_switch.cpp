@@ -1,6 +1,6 @@
 #include "core/link/hub_switch.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
@@ -46,7 +46,7 @@ void switch_serial_hub(Console& console) {
     }
     wait_seconds(console, 0.5F);
     serial.close();
-    state.link_mode = linkModeSerial;
+    state.link_mode = LinkType::serial;
     open_link(console);
     if (serial.port_open()) send_pending_requests(console);
     resume_watch(console);
@@ -67,7 +67,7 @@ void on_hub_switch(Console& console) {
         console.state.ignore_next_hub_click = false;
         return;
     }
-    if (console.state.connection_type == 0)
+    if (console.state.connection_type == LinkType::serial)
         switch_serial_hub(console);
     else
         switch_agent(console);

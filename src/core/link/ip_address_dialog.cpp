@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/link/scan_ranges.h"
 #include "core/platform/event_loop.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/platform/event_loop.h"
 

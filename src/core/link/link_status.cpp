@@ -1,6 +1,6 @@
 #include "core/link/link_status.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 
@@ -50,7 +50,7 @@ LinkStatus link_status(const Console& console) {
         status.text = "Not linked";
         return status;
     }
-    if (state.link_mode == linkModeSerial) {
+    if (state.link_mode == LinkType::serial) {
         status.text =
             "COM" + std::to_string(state.com_port) + separator + console.serial.device_path(state.com_port) + separator;
         if (!console.serial.port_open()) {

@@ -1,10 +1,12 @@
 #include "core/link/linking.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/hub_entries.h"
+#include "core/link/identify.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
@@ -34,17 +36,15 @@ void take_scanned_hub(Console& console) {
     console.select_link.hide();
 }
 
-bool is_hub_reply(const Bytes& reply) { return reply.size() >= 4 && (reply[3] == 0x11 || reply[3] == 0xF1); }
-
 // Sends Identify to the port chosen by hand and lists the hub when one answers.
 void probe_chosen_port(Console& console) {
     SelectLinkForm& dialog = console.select_link;
     SerialPort& port = console.serial;
     const int number = dialog.PortCombo1.list_index() >= 0 ? dialog.PortCombo1.list_index() + 1 : 1;
     // The receive dispatch leaves the probe's reply to us while link_mode is 99.
-    console.state.link_mode = linkModeSnmp;
+    console.state.link_mode = LinkType::snmp;
     if (port.port_open()) port.close();
-    port.set_settings("19200,N,8,1");
+    port.set_settings(hubLineSettings);
     port.set_comm_port(number);
     const OpenResult opened = port.open();
     if (!opened.ok()) {
@@ -57,7 +57,7 @@ void probe_chosen_port(Console& console) {
     // Replies to the link closed a moment ago may still be on the line; only
     // the answer to this probe counts.
     port.discard_input();
-    port.output(Bytes{0x00, 0x00, 0x00});
+    port.output(identify_frame());
     wait_seconds(console, 0.5F);  // the dialog's Delay
     const Bytes reply = port.input();
     if (!is_hub_reply(reply)) {
@@ -98,7 +98,7 @@ void link_snmp(Console& console) {
 }  // namespace
 
 void on_linking_click(Console& console) {
-    if (console.state.connection_type == 0)
+    if (console.state.connection_type == LinkType::serial)
         link_serial(console);
     else
         link_snmp(console);

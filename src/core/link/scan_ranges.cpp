@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/profile.h"
 
 namespace talvern {

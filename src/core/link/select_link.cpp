@@ -1,6 +1,6 @@
 #include "core/link/select_link.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/link/auto_scan.h"
 #include "core/link/linking.h"
 #include "core/platform/serial_port.h"
@@ -11,8 +11,8 @@ void on_connection_type_click(Console& console) {
     SelectLinkForm& dialog = console.select_link;
     console.main.SwitchList.clear();
     dialog.LinkList1.clear();
-    console.state.connection_type = dialog.SelectCombo1.list_index();
-    const bool serial = console.state.connection_type == 0;
+    const bool serial = dialog.SelectCombo1.list_index() == 0;
+    console.state.connection_type = serial ? LinkType::serial : LinkType::snmp;
     dialog.Command3.set_visible(!serial);
     dialog.PortCombo1.set_visible(serial);
     dialog.Label2.set_visible(serial);

@@ -2,14 +2,15 @@
 
 #include <initializer_list>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
@@ -37,7 +38,7 @@ void close_snmp_link(Console& console) {
     LinkState& state = console.state;
     state.request_busy = true;  // holds the serial scheduler back
     console.platform.snmp.set_timeout_ms(10);
-    state.link_mode = linkModeSnmp;
+    state.link_mode = LinkType::snmp;
     stop_timers(console.main);
     state.snmp_pass = 0;
     state.snmp_action_pending = false;
@@ -46,7 +47,7 @@ void close_snmp_link(Console& console) {
 }
 
 void close_serial_link(Console& console) {
-    console.state.link_mode = linkModeSnmp;
+    console.state.link_mode = LinkType::snmp;
     stop_timers(console.main);
     console.state.link_watch_paused = true;
     if (console.serial.port_open()) console.serial.close();
@@ -60,7 +61,7 @@ void select_chosen_hub(Console& console) {
 bool open_snmp_link(Console& console) {
     LinkState& state = console.state;
     state.snmp_polling_off = false;
-    state.link_mode = linkModeSnmp;
+    state.link_mode = LinkType::snmp;
     stop_timers(console.main);
     state.link_watch_paused = true;
     SnmpManager& manager = console.platform.snmp;
@@ -71,7 +72,7 @@ bool open_snmp_link(Console& console) {
     }
     manager.set_timeout_ms(200);
     manager.set_agent(state.agent_address);
-    console.main.SnmpTimer.set_interval(3000);
+    console.main.SnmpTimer.set_interval(snmpFirstPassMs);
     select_chosen_hub(console);
     console.main.SnmpTimer.set_enabled(true);
     state.snmp_failure_count = 0;
@@ -88,14 +89,14 @@ bool open_serial_link(Console& console) {
     form.LinkTimer.set_enabled(false);
     state.snmp_failure_count = 0;
     state.snmp_polling_off = true;
-    state.link_mode = linkModeSerial;
+    state.link_mode = LinkType::serial;
     open_link(console);
     if (!console.serial.port_open()) return false;
     select_chosen_hub(console);
     wait_seconds(console, 2.0F);
     state.request_busy = false;
     restart_auto_refresh(console);
-    form.LinkTimer.set_interval(3500);
+    form.LinkTimer.set_interval(linkWatchMs);
     form.LinkTimer.set_enabled(true);
     state.link_watch_paused = false;
     return true;
@@ -105,7 +106,7 @@ bool open_serial_link(Console& console) {
 
 void set_link(Console& console) {
     LinkState& state = console.state;
-    if (state.link_type_in_use == 1)
+    if (state.link_type_in_use == LinkType::snmp)
         close_snmp_link(console);
     else
         close_serial_link(console);
@@ -118,7 +119,7 @@ void set_link(Console& console) {
         if (console.ended()) return;
         if (state.exit_requested) return console.end_program();
         state.link_type_in_use = state.connection_type;
-        if (state.connection_type == 1 ? open_snmp_link(console) : open_serial_link(console)) return;
+        if (state.connection_type == LinkType::snmp ? open_snmp_link(console) : open_serial_link(console)) return;
     }
 }
 

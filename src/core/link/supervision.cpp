@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "core/app/console.h"
 #include "core/auxiliary/countdown.h"
+#include "core/console/console.h"
 #include "core/link/hub_switch.h"
 #include "core/link/set_link.h"
 #include "core/platform/event_loop.h"
@@ -52,7 +52,7 @@ void on_link_timer_tick(Console& console) {
 
 void on_disconnect_continue(Console& console) {
     console.disconnect.hide();
-    if (console.state.connection_type == 1) {
+    if (console.state.connection_type == LinkType::snmp) {
         show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
         console.state.snmp_failure_count = 0;
         return;
@@ -70,7 +70,7 @@ void on_disconnect_exit(Console& console) { console.end_program(); }
 
 void snmp_exchange_done(Console& console, bool completed) {
     LinkState& state = console.state;
-    if (state.connection_type != 1 || console.ended()) return;
+    if (state.connection_type != LinkType::snmp || console.ended()) return;
     if (completed) {
         state.snmp_failure_count = 0;
         return;

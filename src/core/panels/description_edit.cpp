@@ -1,6 +1,6 @@
 #include "core/panels/description_edit.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 

@@ -1,6 +1,6 @@
 #include "core/panels/panel_wiring.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/panels/description_edit.h"
 #include "core/panels/port_panel.h"
 #include "core/panels/system_panel.h"

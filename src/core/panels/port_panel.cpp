@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/panels/description_edit.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
@@ -82,7 +82,6 @@ void send_port_control_snmp(Console& console) {
     if (all_off) state.snmp_action_code = 53;
     lock_controls(console);
     show_progress(console, 0);
-    state.port_match_count = 0;
 }
 
 }  // namespace
@@ -100,14 +99,14 @@ void on_detect_legacy_click(Console& console) {
 
 void on_port_edit_click(Console& console, int port) {
     if (port < 0 || port >= portCount) return;
-    if (console.state.connection_type == 1)
+    if (console.state.connection_type == LinkType::snmp)
         edit_port_snmp(console, port);
     else
         edit_port_serial(console, static_cast<std::size_t>(port));
 }
 
 void on_send_port_control_click(Console& console) {
-    if (console.state.connection_type == 1)
+    if (console.state.connection_type == LinkType::snmp)
         send_port_control_snmp(console);
     else
         send_port_control_serial(console);

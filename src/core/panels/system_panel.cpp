@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
 #include "core/auxiliary/reset_gui.h"
+#include "core/console/console.h"
 #include "core/panels/description_edit.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
@@ -15,7 +15,7 @@ namespace talvern {
 
 namespace {
 
-bool serial_link(const Console& console) { return console.state.connection_type != 1; }
+bool serial_link(const Console& console) { return console.state.connection_type != LinkType::snmp; }
 
 void queue_snmp_action(Console& console, int code) {
     console.state.snmp_action_code = code;
@@ -152,7 +152,7 @@ void on_update_system_click(Console& console) {
 
 void on_auto_refresh_click(Console& console) {
     MainForm& form = console.main;
-    const bool serial = console.state.connection_type == 0;
+    const bool serial = console.state.connection_type == LinkType::serial;
     if (form.Interval_Update.checked()) {
         if (serial) form.Timer1.set_enabled(true);
         return;

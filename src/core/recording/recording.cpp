@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/record_file.h"
@@ -19,7 +19,7 @@ void show_recording(Console& console, bool on) {
 
 // The link a row was read on: the COM port or the agent's address.
 std::string link_name(const LinkState& state) {
-    if (state.link_mode == linkModeSnmp) return state.agent_address;
+    if (state.link_mode == LinkType::snmp) return state.agent_address;
     return "COM" + std::to_string(state.com_port);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
@@ -78,7 +78,7 @@ void append_checksum(Console& console, int n) {
 void send_frame(Console& console, int reply_length) {
     // Nothing goes out of a closed port: the link stays idle and the log
     // shows no request that was never sent.
-    if (console.state.link_mode == linkModeSerial && !console.serial.port_open()) {
+    if (console.state.link_mode == LinkType::serial && !console.serial.port_open()) {
         console.state.request_busy = false;
         return;
     }

@@ -4,28 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "core/state/link_constants.h"
+
 namespace talvern {
 
 class Console;
-
-// Request codes of the serial frame protocol.
-enum RequestCode : std::uint8_t {
-    codeIdentify = 0,
-    codeReset = 1,
-    codeSystemWrite = 2,
-    codePortWrite = 3,
-    codeSystemRead = 4,
-    codePortRead = 5,
-    codePortDebugRead = 8,
-    codeFlashWrite = 9,
-    codeSwDownload = 12,
-    codePreProbe = 13,
-};
-
-// Reply lengths the console waits for.
-constexpr int ackReplyLength = 4;
-constexpr int readReplyLength = 27;
-constexpr int debugReplyLength = 16;
 
 // A control's text as the 16-bit field the hub expects: -32768 to 65535, so
 // a value the hub sent (read back as unsigned) goes back bit for bit.

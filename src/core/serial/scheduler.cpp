@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
 #include "core/serial/transport.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
 void send_pending_requests(Console& console) {
     LinkState& state = console.state;
     console.main.Timer2.set_enabled(false);
-    console.main.Timer2.set_interval(2000);
+    console.main.Timer2.set_interval(stallKickMs);
     console.serial.discard_output();
     console.serial.discard_input();
     state.request_busy = false;
@@ -42,7 +43,7 @@ void reset_link_state(Console& console) {
 }
 
 void restart_auto_refresh(Console& console) {
-    if (!console.main.Interval_Update.checked() || console.state.connection_type != 0) return;
+    if (!console.main.Interval_Update.checked() || console.state.connection_type != LinkType::serial) return;
     console.main.Timer1.set_enabled(false);
     console.main.Timer1.set_enabled(true);
 }
@@ -70,7 +71,7 @@ void on_timer1_tick(Console& console) {
 }
 
 void on_timer2_tick(Console& console) {
-    console.main.Timer2.set_interval(2000);
+    console.main.Timer2.set_interval(stallKickMs);
     send_pending_requests(console);
     log_message(console, "Response Timeout-2");
 }

@@ -1,11 +1,12 @@
 #include "core/serial/transport.h"
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
+#include "core/state/link_constants.h"
 #include "core/telemetry/decoders.h"
 
 namespace talvern {
@@ -44,9 +45,9 @@ void open_link(Console& console) {
 void open_serial_port(Console& console) {
     SerialPort& port = console.serial;
     if (port.port_open()) port.close();
-    console.main.Timer1.set_interval(2000);
+    console.main.Timer1.set_interval(statusPollMs);
     port.set_comm_port(console.state.com_port);
-    port.set_settings("19200,N,8,1");
+    port.set_settings(hubLineSettings);
     port.set_input_len(0);
     port.set_input_mode(1);
     const OpenResult opened = port.open();
@@ -59,7 +60,7 @@ void open_serial_port(Console& console) {
 }
 
 void serial_write(Console& console, int reply_length) {
-    if (console.state.link_mode != linkModeSerial) return;
+    if (console.state.link_mode != LinkType::serial) return;
     SerialPort& port = console.serial;
     if (!port.discard_output() || !port.discard_input()) return;
     port.set_rthreshold(reply_length);
@@ -68,7 +69,7 @@ void serial_write(Console& console, int reply_length) {
 }
 
 void on_receive(Console& console) {
-    if (console.state.link_mode == linkModeSerial) serial_receive(console);
+    if (console.state.link_mode == LinkType::serial) serial_receive(console);
 }
 
 void serial_receive(Console& console) {
@@ -83,7 +84,7 @@ void serial_receive(Console& console) {
     if (chunk.empty()) return;
     log_rx(console, static_cast<int>(chunk.size()) - 1);
     if (state.telemetry_prompt_active) return;
-    if (chunk.size() >= 2 && chunk[0] == 0x03 && chunk[1] == 0xFF) {
+    if (chunk.size() >= 2 && chunk[0] == telemetryFirstByte && chunk[1] == telemetrySecondByte) {
         // System status telemetry: never checked as a reply; dropped while
         // the bootloader is being entered.
         const bool entering_bootloader = state.download_mode && state.download_state == 11;
@@ -127,8 +128,8 @@ void dispatch_reply(Console& console) {
         return true;
     };
     switch (code) {
-        case 1: console.loop.sleep_ms(6000); break;
-        case 3:
+        case codeReset: console.loop.sleep_ms(resetPauseMs); break;
+        case codePortWrite:
             ++state.port_write_index;
             if (past_last(state.port_write_index)) break;
             if (state.port_write_index == portCount) {
@@ -138,7 +139,7 @@ void dispatch_reply(Console& console) {
                 state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
             }
             break;
-        case 4:
+        case codeSystemRead:
             if (!decode_reply(console, readReplyLength)) break;
             decode_system_status(console);
             if (!state.single_shot_command) {
@@ -146,7 +147,7 @@ void dispatch_reply(Console& console) {
                 state.pending_port_read = true;
             }
             break;
-        case 5:
+        case codePortRead:
             if (!decode_reply(console, readReplyLength)) break;
             decode_port_status(console, state.port_read_index);
             if (!state.single_shot_command) {
@@ -163,7 +164,7 @@ void dispatch_reply(Console& console) {
                 }
             }
             break;
-        case 8:
+        case codePortDebugRead:
             if (!decode_reply(console, debugReplyLength)) break;
             decode_port_debug(console, state.port_read_index);
             if (!state.single_shot_command) {
@@ -172,10 +173,10 @@ void dispatch_reply(Console& console) {
                     state.pending_port_debug_read = true;
             }
             break;
-        case 2:
-        case 9:
-        case 10:
-        case 11: break;
+        case codeSystemWrite:
+        case codeFlashWrite:
+        case codeSetTempMatrix:
+        case codeProgGlobalMatrix: break;
         // Codes no request of ours is answered by (0, 6, 7, 12 and up) only
         // restart the scheduler; single_shot_command keeps its value.
         default: send_pending_requests(console); return;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "core/app/console.h"
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/serial/scheduler.h"
 #include "core/snmp/snmp_exchange.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
@@ -17,7 +18,6 @@ namespace {
 constexpr int systemInstance = 0;
 constexpr int writeTimeoutMs = 3000;
 constexpr int unitActionTimeoutMs = 5000;
-constexpr int batchTimerMs = 3000;
 
 enum ActionCode : int {
     unitReset = 1,
@@ -130,7 +130,7 @@ void run_system_action(Console& console) {
 
 void hold_timer_for_batch(Console& console) {
     Timer& timer = console.main.SnmpTimer;
-    timer.set_interval(batchTimerMs);
+    timer.set_interval(snmpBatchHoldMs);
     timer.set_enabled(false);
 }
 
@@ -205,7 +205,6 @@ void update_batch_progress(Console& console, int port) {
     state.port_match[static_cast<std::size_t>(port)] = port_matches(console, port);
     int matching = 0;
     for (std::size_t p = 0; p < portCount; ++p) matching += state.port_match[p] ? 1 : 0;
-    state.port_match_count = matching;
     set_progress(console, matching);
 }
 

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
 #include "core/snmp/snmp_actions.h"
 #include "core/snmp/snmp_conversions.h"
 #include "core/snmp/snmp_exchange.h"
+#include "core/state/link_constants.h"
 #include "core/telemetry/decoders.h"
 
 namespace talvern {
 
 namespace {
 
-constexpr int passIntervalMs = 1800;
 constexpr int frameSize = 29;
 constexpr int systemInstance = 0;
 
@@ -163,7 +163,7 @@ void snmp_port_pass(Console& console) {
         if (state.snmp_batch_active) update_batch_progress(console, state.snmp_port);
     }
     // Every port is read: the pass's readings are complete.
-    if (!console.ended() && state.link_mode == linkModeSnmp) console.history.add(console.loop.wall_time());
+    if (!console.ended() && state.link_mode == LinkType::snmp) console.history.add(console.loop.wall_time());
     finish_port_pass(console);
 }
 
@@ -177,7 +177,7 @@ void on_snmp_timer_tick(Console& console) {
         snmp_port_pass(console);
     if (console.ended()) return;
     Timer& timer = console.main.SnmpTimer;
-    timer.set_interval(passIntervalMs);
+    timer.set_interval(snmpPassIntervalMs);
     timer.set_enabled(true);
 }
 

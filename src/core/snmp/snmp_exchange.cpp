@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/snmp_manager.h"
@@ -51,8 +51,7 @@ void prepare(Console& console, const std::string& name, int instance) {
     SnmpRequest& request = state.snmp_request;
     request.clear();
     manager(console).set_agent(state.agent_address);
-    state.snmp_object_id = console.platform.mibs.object_identifier(name);
-    request.identifier = state.snmp_object_id + "." + std::to_string(instance);
+    request.identifier = console.platform.mibs.object_identifier(name) + "." + std::to_string(instance);
 }
 
 }  // namespace
@@ -68,7 +67,7 @@ bool wait_loop(Console& console) {
     for (int tries = 0;;) {
         const double sent_at = console.loop.time_of_day();
         if (!manager(console).send(request).ok) {
-            if (state.connection_type == 1) apply_snmp_loss_rule(console);
+            if (state.connection_type == LinkType::snmp) apply_snmp_loss_rule(console);
             return false;
         }
         // One turn at least, so that a pass of many reads keeps the window alive.

@@ -12,15 +12,16 @@ namespace talvern {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int portCount = 24;
-constexpr int linkModeSerial = 1;
-constexpr int linkModeSnmp = 99;
+
+// The kind of a link to a hub; `none` before any link is set up.
+enum class LinkType : std::uint8_t { none, serial, snmp };
 
 // The device and link state shared by every subsystem of the console.
 struct LinkState {
     // Connection
-    int connection_type = 0;  // 0 serial, 1 SNMP
-    int link_mode = 0;        // linkModeSerial or linkModeSnmp
-    int link_type_in_use = 0;
+    LinkType connection_type = LinkType::serial;   // the kind chosen in the link dialog
+    LinkType link_mode = LinkType::none;           // the kind the received data goes to
+    LinkType link_type_in_use = LinkType::serial;  // the kind of the link set up last
     bool snmp_polling_off = false;
     std::int32_t com_port = 1;
     std::string agent_address;
@@ -29,7 +30,6 @@ struct LinkState {
     std::string set_community;
     bool com_scan_found = false;
     bool exit_requested = false;
-    int port_match_count = 0;
     bool ignore_next_hub_click = false;
 
     // Request scheduler, in the order pending requests are served
@@ -75,7 +75,6 @@ struct LinkState {
     int snmp_pass = 0;
     int snmp_firmware_byte = 0;
     int snmp_port = -1;
-    std::string snmp_object_id;
     SnmpRequest snmp_request;           // the main window's one request, reused
     int description_port = 0;           // the port whose description action 5 writes
     std::array<bool, 31> port_match{};  // the hub's enable state equals the check box

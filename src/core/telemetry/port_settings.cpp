@@ -1,6 +1,6 @@
 #include "core/telemetry/port_settings.h"
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/telemetry/reply_fields.h"
 
 namespace talvern {

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
 #include "core/telemetry/port_settings.h"

@@ -1,7 +1,7 @@
 #include "core/telemetry/reply_fields.h"
 
-#include "core/app/console.h"
-#include "core/app/event_log.h"
+#include "core/console/console.h"
+#include "core/console/event_log.h"
 
 namespace talvern {
 

@@ -1,4 +1,4 @@
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
 #include "core/telemetry/reply_fields.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/ini_profile.h"
 #include "sim/snmp/hub_mib_store.h"
 #include "sim/snmp/in_process_scanner.h"

@@ -41,6 +41,8 @@ struct Platform {
 // One console: its windows, its shared state and the platform it runs on.
 class Console {
 public:
+    // Connects every control, timer and port event to its handler; the
+    // constructor is defined with the wiring, above all subsystems.
     explicit Console(const Platform& platform);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;

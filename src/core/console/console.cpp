@@ -1,15 +1,10 @@
-#include "core/app/console.h"
+#include "core/console/console.h"
 
-#include "core/app/wiring.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 
 namespace talvern {
-
-Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop), waiting(p.loop) {
-    wire_handlers(*this);
-}
 
 void Console::end_program() {
     if (ended_) return;

@@ -1,9 +1,9 @@
-#include "core/app/event_log.h"
+#include "core/console/event_log.h"
 
 #include <algorithm>
 #include <array>
 
-#include "core/app/console.h"
+#include "core/console/console.h"
 #include "core/platform/event_loop.h"
 
 namespace talvern {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+namespace talvern {
+
+// The serial line to the hub: 19200 baud, no parity, 8 data bits, 1 stop bit.
+constexpr const char* hubLineSettings = "19200,N,8,1";
+
+// Request codes of the serial frame protocol; a reply starts with the code
+// of its request. 6, 7, 10 and 11 are never sent: the log only names them.
+enum RequestCode : std::uint8_t {
+    codeIdentify = 0,
+    codeReset = 1,
+    codeSystemWrite = 2,
+    codePortWrite = 3,
+    codeSystemRead = 4,
+    codePortRead = 5,
+    codePortStatusRead = 6,
+    codePortEnablesRead = 7,
+    codePortDebugRead = 8,
+    codeFlashWrite = 9,
+    codeSetTempMatrix = 10,
+    codeProgGlobalMatrix = 11,
+    codeSwDownload = 12,
+    codePreProbe = 13,
+};
+
+// Reply lengths the console waits for (the receive threshold of a request).
+constexpr int ackReplyLength = 4;     // Reset, System Write, Port Write, Flash Write, SW Download
+constexpr int readReplyLength = 27;   // System Read, Port Read
+constexpr int debugReplyLength = 16;  // Port Debug Read
+
+// The hub's unsolicited system status telemetry starts with these two bytes.
+constexpr std::uint8_t telemetryFirstByte = 0x03;
+constexpr std::uint8_t telemetrySecondByte = 0xFF;
+
+// Byte 3 of a hub's answer to Identify is one of these.
+constexpr std::uint8_t hubIdentity = 0x11;
+constexpr std::uint8_t hubIdentityAlternative = 0xF1;
+
+// Intervals of the timers, in ms.
+constexpr int statusPollStartMs = 6000;   // Timer1 until the serial port is opened
+constexpr int statusPollMs = 2000;        // Timer1 once it is opened
+constexpr int stallKickMs = 2000;         // Timer2
+constexpr int linkWatchMs = 3500;         // LinkTimer
+constexpr int snmpTimerStartMs = 1000;    // SnmpTimer until an agent is linked
+constexpr int snmpFirstPassMs = 3000;     // SnmpTimer right after linking an agent
+constexpr int snmpPassIntervalMs = 1800;  // SnmpTimer between two passes
+constexpr int snmpBatchHoldMs = 3000;     // SnmpTimer while a batch of writes holds it
+constexpr int countdownTickMs = 1000;     // WaitingTimer
+
+// After a Reset reply the hub restarts; the console waits this long, running no events.
+constexpr int resetPauseMs = 6000;
+
+}  // namespace talvern
