@@ -1,11 +1,13 @@
 // The cost of one new sweep in the Power History window: adding a sample to
 // a full day's history (the history's bound), the window refreshing its
-// lines from it, and painting the window, with all 24 ports shown. The floor
-// is painting the same window with nothing new.
+// lines from it, and the window repainting what changed, with all 24 ports
+// shown. The floor is redrawing the whole chart with nothing new.
 //
 //   power_history_bench [ROUNDS]      (runs on the offscreen platform)
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QtCharts/QChartView>
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "core/history/power_history.h"
@@ -52,6 +55,27 @@ double cpu_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Notes the share of the chart each paint of it covers.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* viewport) : viewport_(viewport) { viewport->installEventFilter(this); }
+    double take() { return std::exchange(share_, 0.0); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            double area = 0;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) area += rect.width() * rect.height();
+            share_ += area / (viewport_->width() * viewport_->height());
+        }
+        return false;
+    }
+
+private:
+    QWidget* viewport_;
+    double share_ = 0;
+};
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -86,27 +110,33 @@ int main(int argc, char* argv[]) {
 
     std::printf("Full history: %zu samples, %.1f h at 2 s; window 1000 x 560, 24 ports shown; %d rounds\n\n",
                 history.size(), static_cast<double>(history.size()) * 2 / 3600, rounds);
+    PaintWatch watch(window.chart_view()->viewport());
     std::printf(
-        "| Span | Add + refresh, median | Add + refresh + paint, median / p90 | The same in CPU time, median | "
-        "Paint only (floor), median | Ratio |\n| --- | --- | --- | --- | --- | --- |\n");
+        "| Span | Add + refresh, CPU median | Add + refresh + repaint, CPU median / p90 | The same in wall time, "
+        "median "
+        "| Share of the chart repainted, median | Whole chart redrawn (floor), CPU median | Ratio |\n"
+        "| --- | --- | --- | --- | --- | --- | --- |\n");
     const char* names[] = {"10 minutes", "1 hour", "Everything kept"};
     for (int span = 0; span < 3; ++span) {
         window.span_box()->setCurrentIndex(span);
-        std::vector<double> refresh, total, total_cpu, paint;
+        QCoreApplication::processEvents();
+        watch.take();
+        std::vector<double> refresh, total, total_wall, share, redraw;
         for (int r = 0; r < rounds; ++r) {
             const double wall0 = wall_ms(), cpu0 = cpu_ms();
             add_sweep();  // the window refreshes as the history tells it
-            refresh.push_back(wall_ms() - wall0);
-            const QPixmap painted = window.chart_view()->grab();
-            total.push_back(wall_ms() - wall0);
-            total_cpu.push_back(cpu_ms() - cpu0);
-            const double wall1 = wall_ms();
-            const QPixmap again = window.chart_view()->grab();
-            paint.push_back(wall_ms() - wall1);
+            refresh.push_back(cpu_ms() - cpu0);
+            QCoreApplication::processEvents();  // and repaints what changed
+            total.push_back(cpu_ms() - cpu0);
+            total_wall.push_back(wall_ms() - wall0);
+            share.push_back(watch.take());
+            const double cpu1 = cpu_ms();
+            const QPixmap whole = window.chart_view()->grab();
+            redraw.push_back(cpu_ms() - cpu1);
         }
-        std::printf("| %s | %.2f ms | %.2f / %.2f ms | %.2f ms | %.2f ms | %.2f |\n", names[span], median(refresh),
-                    median(total), percentile(total, 0.9), median(total_cpu), median(paint),
-                    median(total) / median(paint));
+        std::printf("| %s | %.2f ms | %.2f / %.2f ms | %.2f ms | %.0f %% | %.2f ms | %.2f |\n", names[span],
+                    median(refresh), median(total), percentile(total, 0.9), median(total_wall), 100 * median(share),
+                    median(redraw), median(total) / median(redraw));
     }
     return 0;
 }

@@ -69,6 +69,12 @@ double highest_value(const QList<QPointF>& points, double start) {
     return start;
 }
 
+const std::vector<PlotPoint>& line_of(const PlotLines& lines, std::size_t l) {
+    if (l == 0) return lines.total;
+    if (l == 1) return lines.limit;
+    return lines.ports[l - 2];
+}
+
 }  // namespace
 
 PowerHistoryWindow::PowerHistoryWindow(PowerHistory& history, QWidget* parent)
@@ -158,20 +164,22 @@ void PowerHistoryWindow::build_chart() {
         series->attachAxis(time_axis_);
         series->attachAxis(axis);
     };
-    total_ = new QLineSeries;
-    total_->setName(QStringLiteral("Total Power"));
-    total_->setPen(line_pen(Qt::black, 2));
-    add(total_, unit_axis_);
-    limit_ = new QLineSeries;
-    limit_->setName(QStringLiteral("Power Limit"));
-    limit_->setPen(line_pen(Qt::red, 1, Qt::DashLine));
-    add(limit_, unit_axis_);
+    auto add_line = [&](std::size_t l, const QString& name, const QPen& pen, QValueAxis* axis) {
+        Line& line = lines_[l];
+        line.settled = new QLineSeries;
+        line.newest = new QLineSeries;
+        for (QLineSeries* series : {line.settled, line.newest}) {
+            series->setName(name);
+            series->setPen(pen);
+            add(series, axis);
+        }
+        for (QLegendMarker* marker : chart_->legend()->markers(line.newest)) marker->setVisible(false);
+    };
+    add_line(0, QStringLiteral("Total Power"), line_pen(Qt::black, 2), unit_axis_);
+    add_line(1, QStringLiteral("Power Limit"), line_pen(Qt::red, 1, Qt::DashLine), unit_axis_);
     for (int port = 0; port < portCount; ++port) {
-        auto* line = new QLineSeries;
-        line->setName(QStringLiteral("Port %1").arg(port + 1));
-        line->setPen(line_pen(port_colour(port), 1));
-        add(line, port_axis_);
-        port_lines_[static_cast<std::size_t>(port)] = line;
+        add_line(static_cast<std::size_t>(port) + 2, QStringLiteral("Port %1").arg(port + 1),
+                 line_pen(port_colour(port), 1), port_axis_);
     }
     for (const MarkStyle& style : markStyles) {
         auto* marks = new QScatterSeries;
@@ -198,16 +206,13 @@ void PowerHistoryWindow::pause_changed() {
 void PowerHistoryWindow::refresh() {
     const std::size_t count = history_.size();
     if (count == 0) return;
-    const int span = spanSeconds[static_cast<std::size_t>(std::max(span_->currentIndex(), 0))];
+    const auto span_index = static_cast<std::size_t>(std::max(span_->currentIndex(), 0));
+    const int span = spanSeconds[span_index];
+    const bool paused = pause_->isChecked();
     first_time_ = history_.at(0).time.epoch_seconds;
     const double newest = history_.at(count - 1).time.epoch_seconds;
     const double earliest_end = span > 0 ? std::min(newest, first_time_ + span) : newest;
-    const double end = pause_->isChecked() ? std::clamp(paused_end_, first_time_, newest) : newest;
-    // Following live, the time scale moves on in steps of a tenth of the span,
-    // not at every sweep, so most sweeps only add to the lines.
-    const double step = span > 0 ? span / 10.0 : 0;
-    const double axis_end = pause_->isChecked() || step == 0 ? end : std::ceil(end / step) * step;
-    const double axis_start = span > 0 ? axis_end - span : first_time_;
+    const double end = paused ? std::clamp(paused_end_, first_time_, newest) : newest;
     {
         const QSignalBlocker quiet(look_back_);
         look_back_->setRange(static_cast<int>(std::min(earliest_end, end) - first_time_),
@@ -215,46 +220,123 @@ void PowerHistoryWindow::refresh() {
         look_back_->setPageStep(std::max(span, 60));
         look_back_->setValue(static_cast<int>(end - first_time_));
     }
-    const double start = span > 0 ? end - span : first_time_;
-    const std::size_t first = history_.first_at_or_after(start);
-    const std::size_t last = history_.first_at_or_after(std::nextafter(end, end + 1));
 
-    std::uint32_t picked = 0;
+    Layout layout{static_cast<int>(span_index), 0, paused};
     for (int port = 0; port < portCount; ++port)
-        if (port_picked(port)) picked |= 1U << port;
-    const PlotLines lines = plot_lines(history_, first, last, plotBuckets, picked);
-    const QList<QPointF> total = chart_points(lines.total);
-    const QList<QPointF> limit = chart_points(lines.limit);
-    total_->replace(total);
-    limit_->replace(limit);
-    double port_top = 0;
-    for (int port = 0; port < portCount; ++port) {
-        QLineSeries* line = port_lines_[static_cast<std::size_t>(port)];
-        const bool shown = (picked >> port) & 1U;
-        if (line->isVisible() != shown) {
-            line->setVisible(shown);
-            for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setVisible(shown);
+        if (port_picked(port)) layout.picked |= 1U << port;
+    layout.run_seconds =
+        span > 0 ? static_cast<double>(span) / plotRuns : run_seconds_for(newest - first_time_, plotRuns);
+    if (paused) {
+        layout.axis_end = end;
+        layout.axis_start = span > 0 ? end - span : first_time_;
+    } else {
+        // Following live, the time scale moves on in tenths of the span, not
+        // at every sweep, so most sweeps only add to the newest part.
+        const double step = layout.run_seconds * plotRuns / 10;
+        layout.axis_end = std::ceil(end / step) * step;
+        layout.axis_start = span > 0 ? layout.axis_end - span : std::floor(first_time_ / step) * step;
+    }
+    layout.line_start = std::max(layout.axis_start, first_time_);
+    // A full history loses its oldest sample at every sweep: the lines start
+    // with the first whole run, which stays as it is until those losses reach it.
+    if (count == history_.capacity()) {
+        layout.line_start = std::ceil(layout.line_start / layout.run_seconds) * layout.run_seconds;
+    }
+    const std::size_t first = history_.first_at_or_after(layout.line_start);
+    const std::size_t last = history_.first_at_or_after(std::nextafter(end, end + 1));
+    const bool settling = !(layout == layout_);
+    if (settling) settle(layout, first, last);
+    show_newest(first, last, settling);
+}
+
+void PowerHistoryWindow::settle(const Layout& layout, std::size_t first, std::size_t last) {
+    layout_ = layout;
+    // The run of the newest sample shown, and what follows it, is the newest part.
+    settle_time_ = last > first
+                       ? std::floor(history_.at(last - 1).time.epoch_seconds / layout.run_seconds) * layout.run_seconds
+                       : layout.line_start;
+    const std::size_t settled_end = std::max(first, history_.first_at_or_after(settle_time_));
+    const PlotLines lines = plot_lines(history_, first, settled_end, layout.run_seconds, layout.picked);
+    settled_marks_ = lines.marks;
+    settled_unit_top_ = 0;
+    settled_port_top_ = 0;
+    for (std::size_t l = 0; l < lines_.size(); ++l) {
+        QLineSeries* settled = lines_[l].settled;
+        const bool shown = l < 2 || ((layout.picked >> (l - 2)) & 1U) != 0;
+        if (settled->isVisible() != shown) {
+            settled->setVisible(shown);
+            for (QLegendMarker* marker : chart_->legend()->markers(settled)) marker->setVisible(shown);
         }
-        const QList<QPointF> points = chart_points(lines.ports[static_cast<std::size_t>(port)]);
-        port_top = highest_value(points, port_top);
-        if (shown || line->count() > 0) line->replace(points);
+        const QList<QPointF> points = chart_points(line_of(lines, l));
+        double& top = l < 2 ? settled_unit_top_ : settled_port_top_;
+        top = highest_value(points, top);
+        if (shown || settled->count() > 0) settled->replace(points);
     }
-    std::array<QList<QPointF>, 5> marks;
-    for (const StatusMark& mark : lines.marks) {
-        marks[static_cast<std::size_t>(mark.state)].append(QPointF(mark.at.time * 1000.0, mark.at.value));
-    }
-    for (const MarkStyle& style : markStyles) {
-        const auto state = static_cast<std::size_t>(style.state);
-        marks_[state]->replace(marks[state]);
-    }
+    const int span = spanSeconds[static_cast<std::size_t>(layout.span)];
     time_axis_->setFormat(span > 0 && span <= 3600 ? QStringLiteral("hh:mm:ss") : QStringLiteral("dd.MM. hh:mm"));
     time_axis_->setRange(
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(axis_start * 1000.0)),
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(axis_end, axis_start + 1) * 1000.0)));
-    unit_axis_->setRange(0, axis_top(highest_value(limit, highest_value(total, 0)), 10));
-    unit_axis_->applyNiceNumbers();
-    port_axis_->setRange(0, axis_top(port_top, 1));
-    port_axis_->applyNiceNumbers();
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(layout.axis_start * 1000.0)),
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(layout.axis_end, layout.axis_start + 1) * 1000.0)));
+}
+
+void PowerHistoryWindow::show_newest(std::size_t first, std::size_t last, bool settled_now) {
+    const std::size_t from = std::max(first, history_.first_at_or_after(settle_time_));
+    PlotLines lines = plot_lines(history_, from, last, layout_.run_seconds, layout_.picked);
+    double unit_top = settled_unit_top_;
+    double port_top = settled_port_top_;
+    for (std::size_t l = 0; l < lines_.size(); ++l) {
+        const Line& line = lines_[l];
+        const bool shown = l < 2 || ((layout_.picked >> (l - 2)) & 1U) != 0;
+        if (!shown) {
+            if (line.newest->count() > 0) line.newest->clear();
+            continue;
+        }
+        QList<QPointF> points;
+        // The newest part goes on from the settled part's last point.
+        if (line.settled->count() > 0) points.append(line.settled->at(line.settled->count() - 1));
+        points.append(chart_points(line_of(lines, l)));
+        double& top = l < 2 ? unit_top : port_top;
+        top = highest_value(points, top);
+        line.newest->replace(points);
+    }
+    if (settled_now || lines.marks != newest_marks_) {
+        newest_marks_ = std::move(lines.marks);
+        std::array<QList<QPointF>, 5> marks;
+        for (const std::vector<StatusMark>* part : {&settled_marks_, &newest_marks_}) {
+            for (const StatusMark& mark : *part) {
+                marks[static_cast<std::size_t>(mark.state)].append(QPointF(mark.at.time * 1000.0, mark.at.value));
+            }
+        }
+        for (const MarkStyle& style : markStyles) {
+            const auto state = static_cast<std::size_t>(style.state);
+            marks_[state]->replace(marks[state]);
+        }
+    }
+    show_scale(port_top, unit_top);
+}
+
+// The scales are set again only when their tops change, so a sweep that
+// stays within them moves no settled line.
+void PowerHistoryWindow::show_scale(double port_top, double unit_top) {
+    const double unit = axis_top(unit_top, 10);
+    if (unit != unit_top_) {
+        unit_top_ = unit;
+        unit_axis_->setRange(0, unit);
+        unit_axis_->applyNiceNumbers();
+    }
+    const double port = axis_top(port_top, 1);
+    if (port != port_top_) {
+        port_top_ = port;
+        port_axis_->setRange(0, port);
+        port_axis_->applyNiceNumbers();
+    }
+}
+
+QList<QPointF> PowerHistoryWindow::points_of(std::size_t line) const {
+    QList<QPointF> points = lines_[line].settled->points();
+    const QList<QPointF> newest = lines_[line].newest->points();
+    points.append(points.isEmpty() ? newest : newest.mid(1));
+    return points;
 }
 
 }  // namespace talvern::qt

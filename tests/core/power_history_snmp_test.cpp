@@ -72,5 +72,22 @@ TEST_F(SnmpHistoryTest, AWriteErrorStopsTheRecordingAndPollingGoesOn) {
     EXPECT_FALSE(std::filesystem::exists(csv));
 }
 
+TEST_F(SnmpHistoryTest, AFileWithOtherColumnsIsNotAppendedTo) {
+    stop_recording(console);
+    const std::filesystem::path other_csv = csv.parent_path() / "other.csv";
+    const std::string other = "time,temperature\n12:00,21.5\n";
+    std::ofstream(other_csv, std::ios::binary) << other;
+    rig.host.choose_next_file(other_csv.string());
+    form.RecordReadings.click();
+    ASSERT_EQ(rig.host.messages().size(), 1U);
+    EXPECT_EQ(rig.host.messages()[0].text,
+              other_csv.string() + " holds other columns than the readings recorded here; nothing was added to it.");
+    rig.loop.run_for(30 * second);
+    EXPECT_GT(history.size(), 5U);
+    EXPECT_EQ(file_text(other_csv), other);
+    EXPECT_TRUE(state.recording_path.empty());
+    EXPECT_TRUE(form.RecordReadings.enabled());
+}
+
 }  // namespace
 }  // namespace talvern

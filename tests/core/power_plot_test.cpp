@@ -30,15 +30,41 @@ TEST(PowerPlot, EverySampleWhenTheyFit) {
     EXPECT_TRUE(plot_lines(history, 2, 2, 2, port1).total.empty());
 }
 
-TEST(PowerPlot, ManySamplesKeepEachRunsLowestAndHighestInTimeOrder) {
-    // Two runs of four: a dip then a peak, and a peak then a dip.
-    const PowerHistory history =
-        port_history({{5000, 8}, {1000, 8}, {6000, 8}, {9000, 8}, {7000, 8}, {9500, 8}, {3000, 8}, {200, 8}});
-    EXPECT_EQ(plot_lines(history, 0, 8, 2, port1).ports[0],
-              (std::vector<PlotPoint>{{1001, 1.0}, {1003, 9.0}, {1005, 9.5}, {1007, 0.2}}));
-    // A flat run gives one point.
-    const PowerHistory flat = port_history({{1000, 8}, {1000, 8}, {1000, 8}, {1000, 8}, {1000, 8}});
-    EXPECT_EQ(plot_lines(flat, 0, 5, 2, port1).ports[0], (std::vector<PlotPoint>{{1000, 1.0}, {1002, 1.0}}));
+TEST(PowerPlot, LongRunsKeepTheirLowestAndHighestInTimeOrder) {
+    // Runs of four seconds from 1000: a dip then a peak, a peak then a dip,
+    // a flat run, and the run the history ends in, of one sample.
+    const PowerHistory history = port_history({{5000, 8},
+                                               {1000, 8},
+                                               {6000, 8},
+                                               {9000, 8},
+                                               {7000, 8},
+                                               {9500, 8},
+                                               {3000, 8},
+                                               {200, 8},
+                                               {4000, 8},
+                                               {4000, 8},
+                                               {4000, 8},
+                                               {4000, 8},
+                                               {2500, 8}});
+    EXPECT_EQ(plot_lines(history, 0, 13, 4, port1).ports[0],
+              (std::vector<PlotPoint>{
+                  {1001, 1.0}, {1003, 9.0}, {1005, 9.5}, {1007, 0.2}, {1008, 4.0}, {1011, 4.0}, {1012, 2.5}}));
+    // Runs are counted from 1970, not from the first sample: cut at 1006, the
+    // run 1004 to 1007 gives what is left of it, the next ones as before.
+    EXPECT_EQ(plot_lines(history, 6, 13, 4, port1).ports[0],
+              (std::vector<PlotPoint>{{1006, 3.0}, {1007, 0.2}, {1008, 4.0}, {1011, 4.0}, {1012, 2.5}}));
+    // So a stretch cut at a run's start draws the same as the parts before and after it.
+    PlotLines parts = plot_lines(history, 0, 8, 4, port1);
+    const PlotLines rest = plot_lines(history, 8, 13, 4, port1);
+    parts.ports[0].insert(parts.ports[0].end(), rest.ports[0].begin(), rest.ports[0].end());
+    EXPECT_EQ(parts.ports[0], plot_lines(history, 0, 13, 4, port1).ports[0]);
+}
+
+TEST(PowerPlot, RunLengthIsAPowerOfTwoThatFitsTheRuns) {
+    EXPECT_EQ(run_seconds_for(0, 150), 1.0);
+    EXPECT_EQ(run_seconds_for(150, 150), 1.0);
+    EXPECT_EQ(run_seconds_for(151, 150), 2.0);
+    EXPECT_EQ(run_seconds_for(96'000, 150), 1024.0);
 }
 
 TEST(PowerPlot, MarksWhereThePortsStateChanges) {

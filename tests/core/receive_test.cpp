@@ -39,7 +39,7 @@ TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
         const char* what;
         Bytes chunk;
         bool prompt_active;
-        int link_mode;
+        LinkType link_mode;
         std::vector<std::string> log;
         bool busy_after;
     };

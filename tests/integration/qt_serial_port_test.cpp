@@ -12,10 +12,11 @@ namespace talvern {
 namespace {
 
 using testing::ensure_qt_app;
-using testing::pump_for;
 using testing::pump_until;
 
 // A program folder whose IPset.INI maps COM1 to a link to a pseudo-terminal.
+// What every serial port does is in serial_port_contract_test.cpp; these
+// cases are the Qt port's own.
 class QtSerialPortTest : public ::testing::Test {
 protected:
     QtSerialPortTest() {
@@ -33,7 +34,7 @@ protected:
     }
     void open_com1() {
         port.set_comm_port(1);
-        port.set_settings("19200,N,8,1");
+        port.set_settings(hubLineSettings);
         ASSERT_TRUE(port.open().ok());
     }
 
@@ -67,64 +68,6 @@ TEST_F(QtSerialPortTest, OpenFailuresCarryANumberAndTheSystemsReason) {
 
     open_com1();
     EXPECT_EQ(port.open().error, portAlreadyOpen);
-}
-
-TEST_F(QtSerialPortTest, DataReceivedFiresOnceTheThresholdIsBuffered) {
-    open_com1();
-    port.set_rthreshold(5);
-    pty.write({1, 2, 3});
-    pump_for(50);
-    EXPECT_TRUE(events.empty());
-    pty.write({4, 5, 6});
-    ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
-    pump_for(20);
-    EXPECT_EQ(events, std::vector<int>{comEvReceive});
-    EXPECT_EQ(port.input(), (Bytes{1, 2, 3, 4, 5, 6}));
-    EXPECT_TRUE(port.input().empty());
-}
-
-TEST_F(QtSerialPortTest, ThresholdMetByBytesAlreadyBufferedFiresToo) {
-    open_com1();
-    pty.write({9, 8, 7, 6});
-    pump_for(50);
-    port.set_rthreshold(4);
-    ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
-    port.set_input_len(3);
-    EXPECT_EQ(port.input(), (Bytes{9, 8, 7}));
-    EXPECT_EQ(port.input(), (Bytes{6}));
-}
-
-TEST_F(QtSerialPortTest, OutputLeavesWholeAndInOrder) {
-    open_com1();
-    EXPECT_TRUE(port.output({0x04, 0x00, 0x04}));
-    Bytes seen;
-    ASSERT_TRUE(pump_until(
-        [&] {
-            const Bytes more = pty.read();
-            seen.insert(seen.end(), more.begin(), more.end());
-            return seen.size() >= 3;
-        },
-        1000));
-    EXPECT_EQ(seen, (Bytes{0x04, 0x00, 0x04}));
-}
-
-TEST_F(QtSerialPortTest, DiscardDropsWhatWasReceived) {
-    open_com1();
-    pty.write({1, 2, 3, 4});
-    pump_for(50);
-    EXPECT_TRUE(port.discard_input());
-    EXPECT_TRUE(port.discard_output());
-    EXPECT_TRUE(port.input().empty());
-    port.set_rthreshold(1);
-    pump_for(20);
-    EXPECT_TRUE(events.empty());
-}
-
-TEST_F(QtSerialPortTest, ClosedPortRefusesWork) {
-    EXPECT_FALSE(port.discard_input());
-    EXPECT_FALSE(port.discard_output());
-    EXPECT_FALSE(port.output({1}));
-    EXPECT_TRUE(port.input().empty());
 }
 
 TEST_F(QtSerialPortTest, LostPeerClosesThePortOnItsFirstError) {

@@ -21,11 +21,12 @@ struct StatusMark {
     int port = 0;  // index 0 to 23
     PortState state = PortState::unknown;
     PlotPoint at;
+    bool operator==(const StatusMark&) const = default;
 };
 
-// The lines of a span of the history, in watts: the unit's total and limit,
-// and the power of the ports picked (the others stay empty); and the marks
-// where a picked port's state changed.
+// The lines of a stretch of the history, in watts: the unit's total and
+// limit, and the power of the ports picked (the others stay empty); and the
+// marks where a picked port's state changed.
 struct PlotLines {
     std::vector<PlotPoint> total;
     std::vector<PlotPoint> limit;
@@ -34,11 +35,17 @@ struct PlotLines {
 };
 
 // The samples from index `first` up to `last` (excluded); bit p of `picked`
-// picks port p. A line gets every sample when they fit in 2 × `buckets`
-// points; otherwise the samples are cut into `buckets` runs and a line gets
-// the lowest and the highest point of each run, in time order, so peaks and
-// dips stay visible. One pass over the samples serves every line.
-PlotLines plot_lines(const PowerHistory& history, std::size_t first, std::size_t last, std::size_t buckets,
+// picks port p. The samples are cut into runs of `run_seconds` counted from
+// 1970, so a run holds the same samples however a stretch is cut. A run of
+// one or two samples gives them as they are; a longer one gives the lowest
+// and the highest point of each line in time order (its first and last when
+// the line is flat there), so peaks and dips stay visible however much is
+// shown. One pass over the samples serves every line.
+PlotLines plot_lines(const PowerHistory& history, std::size_t first, std::size_t last, double run_seconds,
                      std::uint32_t picked);
+
+// The run length, a power of two seconds, that cuts `seconds` into at most
+// `runs` runs.
+double run_seconds_for(double seconds, std::size_t runs);
 
 }  // namespace talvern
