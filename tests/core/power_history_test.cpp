@@ -6,6 +6,7 @@
 #include "history_checks.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/sanitized_build.h"
 
 namespace talvern {
 namespace {
@@ -67,6 +68,29 @@ TEST_F(SerialHistoryTest, AnHourOfSweepsIsKeptAndRecordedAsTheWindowShowedIt) {
     EXPECT_EQ(history.at(0).reading.limit_w, hub.model().system().limit_both_supplies);
 
     expect_recorded_as_shown(history, shown, csv, "COM1");
+    EXPECT_TRUE(rig.host.messages().empty());
+}
+
+// Two days of sweeps on the link fill the history past its bound. The
+// sanitized build leaves this to the history's own two-day test, which
+// reaches the bound without the link's cost.
+TEST_F(SerialHistoryTest, TwoDaysOfPollingKeepTheHistoryWithinItsBound) {
+    if (sanitizedBuild) GTEST_SKIP() << "two days of polling take minutes under AddressSanitizer";
+    start();
+    const double started = rig.loop.wall_time().epoch_seconds;
+    for (int hour = 0; hour < 48; ++hour) {
+        rig.loop.run_for(60 * minute);
+        shown.clear();
+        ASSERT_LE(history.reserved(), historyCapacity) << hour;
+    }
+    ASSERT_EQ(history.size(), historyCapacity);
+    EXPECT_EQ(history.reserved(), historyCapacity);
+    EXPECT_NEAR(static_cast<double>(history.added()), 48 * 3600 / 2, 5);
+    const double now = rig.loop.wall_time().epoch_seconds;
+    EXPECT_NEAR(history.at(historyCapacity - 1).time.epoch_seconds, now, 2.0);
+    EXPECT_NEAR(history.at(0).time.epoch_seconds, now - 2.0 * (historyCapacity - 1), 2.0);
+    EXPECT_GT(history.at(0).time.epoch_seconds, started + 20 * 3600);
+    EXPECT_EQ(history.at(historyCapacity - 1).reading.ports[0].power_mw, 6500);
     EXPECT_TRUE(rig.host.messages().empty());
 }
 

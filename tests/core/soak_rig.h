@@ -12,6 +12,7 @@
 #include "core/console/event_log.h"
 #include "core/platform/operator_host.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/sanitized_build.h"
 
 namespace talvern::testing {
 
@@ -23,11 +24,7 @@ constexpr Micros soakHour = 60 * soakMinute;
 // The simulated hours a soak runs: TALVERN_SOAK_HOURS when set, else 24,
 // or 8 in a build with AddressSanitizer, which runs it several times slower.
 inline int soak_hours() {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int usual = 8;
-#else
-    constexpr int usual = 24;
-#endif
+    constexpr int usual = sanitizedBuild ? 8 : 24;
     const char* hours = std::getenv("TALVERN_SOAK_HOURS");
     const int asked = hours != nullptr ? std::atoi(hours) : 0;
     return asked > 0 ? asked : usual;
