@@ -12,7 +12,6 @@
 #include "core/console/event_log.h"
 #include "core/platform/operator_host.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/sanitized_build.h"
 
 namespace talvern::testing {
 
@@ -21,10 +20,9 @@ constexpr Micros soakSecond = 1'000'000;
 constexpr Micros soakMinute = 60 * soakSecond;
 constexpr Micros soakHour = 60 * soakMinute;
 
-// The simulated hours a soak runs: TALVERN_SOAK_HOURS when set, else 24,
-// or 8 in a build with AddressSanitizer, which runs it several times slower.
+// The simulated hours a soak runs: TALVERN_SOAK_HOURS when set, else 24.
 inline int soak_hours() {
-    constexpr int usual = sanitizedBuild ? 8 : 24;
+    constexpr int usual = 24;
     const char* hours = std::getenv("TALVERN_SOAK_HOURS");
     const int asked = hours != nullptr ? std::atoi(hours) : 0;
     return asked > 0 ? asked : usual;
