@@ -17,30 +17,8 @@ fill=${2:-360}
 seconds=${3:-600}
 interval=${4:-30}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir "$work/program"
-cp "$bin/talvern-gui" "$bin"/*.mib "$work/program/"
-line="$work/ttyKRV0"
-"$bin/krv-hubsim" --serial "$line" --trace "$work/trace" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -e "$line" ] && break
-    sleep 0.1
-done
-[ -e "$line" ] || { echo "full_log_memory: krv-hubsim made no serial line" >&2; exit 1; }
-printf '[Serial]\r\nCOM1=%s\r\n' "$line" >"$work/program/IPset.INI"
-
-XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$work/program/talvern-gui" --link COM1 >"$work/gui.log" 2>&1 &
-pids+=($!)
-gui=$!
+name=full_log_memory
+source "$(dirname "$0")/linked_console_rig.sh"
 sleep "$fill"
 
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }

@@ -15,31 +15,8 @@ seconds=${2:-60}
 warm_up=${3:-10}
 ticks=$(getconf CLK_TCK)
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir "$work/program"
-cp "$bin/talvern-gui" "$bin"/*.mib "$work/program/"
-line="$work/ttyKRV0"
-"$bin/krv-hubsim" --serial "$line" --trace "$work/trace" >/dev/null 2>&1 &
-pids+=($!)
-hub=$!
-for _ in $(seq 100); do
-    [ -e "$line" ] && break
-    sleep 0.1
-done
-[ -e "$line" ] || { echo "idle_cost: krv-hubsim made no serial line" >&2; exit 1; }
-printf '[Serial]\r\nCOM1=%s\r\n' "$line" >"$work/program/IPset.INI"
-
-XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$work/program/talvern-gui" --link COM1 >"$work/gui.log" 2>&1 &
-pids+=($!)
-gui=$!
+name=idle_cost
+source "$(dirname "$0")/linked_console_rig.sh"
 sleep "$warm_up"
 
 # utime and stime, in clock ticks, of a process.
