@@ -83,11 +83,14 @@ struct Footprint {
     std::size_t log_lines = 0;
     std::size_t history_samples = 0;
     std::size_t history_bytes = 0;  // the history's reserved storage
-    std::size_t heap_in_use = 0;    // malloc's bytes in use (0 under a sanitizer's allocator)
+    // malloc's bytes in use, blocks of their own mapping included (0 under a
+    // sanitizer's allocator)
+    std::size_t heap_in_use = 0;
 
     static Footprint of(const Console& console) {
+        const auto heap = mallinfo2();
         return {console.main.DebugLog.items().size(), console.history.size(),
-                console.history.reserved() * sizeof(PowerSample), mallinfo2().uordblks};
+                console.history.reserved() * sizeof(PowerSample), heap.uordblks + heap.hblkhd};
     }
 };
 

@@ -178,6 +178,9 @@ TEST_P(Soak, ADayOfFaultsAndCommandsLeavesTheConsoleLinkedTruthfulAndBounded) {
     for (int minute = 1; minute <= hours * 60; ++minute) {
         snmp_faults(minute);
         rig.loop.run_for(soakMinute);
+        // The virtual port keeps every byte written for tests that read
+        // them; the soak reads none, and must not count them as the console's.
+        rig.serial.take_written();
         if (took_effect) settings_applied += took_effect() ? 1 : 0;
         took_effect = nullptr;
         if (minute % 25 == 0) operate(minute / 25);
