@@ -72,9 +72,11 @@ TEST_F(SupervisionTest, SilentHubBringsTheDialogAndContinueResumesTheSweeps) {
     rig.loop.run_for(40'000);  // the sweep after the poll is done
     unplug();
     Micros shown = 0;
+    Micros silence = 0;
     bool set_taken = false;
     rig.host.on_modal("DisConnectDialog", [&] {
         shown = rig.loop.now();
+        silence = shown - last_byte_sent;
         set_taken = !form.TX_SYS_CTRL.enabled() && !form.SSTab2.enabled() && !form.Command1[5].enabled() &&
                     !form.sel_24_ports_enable.visible() && form.Shape1[0].colour() == 0xE0E0E0 &&
                     !form.Timer1.enabled() && !form.LinkTimer.enabled();
@@ -83,7 +85,7 @@ TEST_F(SupervisionTest, SilentHubBringsTheDialogAndContinueResumesTheSweeps) {
     });
     rig.loop.run_until([&] { return shown != 0; }, 10 * second);
     ASSERT_NE(shown, 0);
-    EXPECT_NEAR(static_cast<double>(shown - last_byte_sent) / 1e6, 3.5, 0.01);
+    EXPECT_NEAR(static_cast<double>(silence) / 1e6, 3.5, 0.01);
     EXPECT_TRUE(set_taken);
     EXPECT_EQ(rig.host.modal_forms(), (std::vector<std::string>{"SelectLink", "DisConnectDialog", "Waiting"}));
     EXPECT_EQ(console.waiting.Label1.caption(), "Please Wait 5 sec.");
@@ -96,6 +98,54 @@ TEST_F(SupervisionTest, SilentHubBringsTheDialogAndContinueResumesTheSweeps) {
     EXPECT_NE(form.Shape1[0].colour(), 0xE0E0E0U);
     EXPECT_TRUE(form.LinkTimer.enabled());
     EXPECT_EQ(std::count(rig.host.modal_forms().begin(), rig.host.modal_forms().end(), "DisConnectDialog"), 1);
+}
+
+// A command pauses the watch while it talks to the hub; a hub lost meanwhile
+// must still bring the dialog once the command is over.
+TEST_F(SupervisionTest, AHubLostDuringACommandStillBringsTheDialog) {
+    start_serial();
+    rig.loop.run_for(40'000);
+    rig.host.on_modal("KeyInDialog", [this] {
+        console.key_in_dialog.Command1.click();
+        console.key_in_dialog.Text1.set_text("Rack-B");
+        console.key_in_dialog.Command1.click();
+        unplug();
+    });
+    bool shown = false;
+    rig.host.on_modal("DisConnectDialog", [&] {
+        shown = true;
+        plug_back();
+        console.disconnect.Command1.click();
+    });
+    form.Command2.click();
+    rig.loop.run_until([&] { return shown; }, 30 * second);
+    ASSERT_TRUE(shown);
+    reads1.clear();
+    rig.loop.run_for(10 * second);
+    EXPECT_GE(reads1.size(), 4U);
+}
+
+// While the link was lost the hub restarted and forgot what it had not
+// saved; after "Continue" the window shows what it holds now.
+TEST_F(SupervisionTest, ContinueLoadsTheSettingsOfAHubThatRestartedMeanwhile) {
+    start_serial();
+    rig.loop.run_for(40'000);
+    unplug();
+    sim::HubModel& hub = hub1.model();
+    hub.set_system_name("Restarted");
+    hub.set_port_description(3, "Forgotten");
+    hub.set_port_enabled(5, false);
+    hub.set_port_power_limit_mw(7, 9000);
+    rig.host.on_modal("DisConnectDialog", [this] {
+        plug_back();
+        console.disconnect.Command1.click();
+    });
+    rig.loop.run_for(20 * second);
+    EXPECT_EQ(std::count(rig.host.modal_forms().begin(), rig.host.modal_forms().end(), "DisConnectDialog"), 1);
+    EXPECT_EQ(form.System_Name.text(), hub.system_name());
+    EXPECT_EQ(form.Port_Description[3].text(), hub.port_description(3));
+    EXPECT_FALSE(form.PORT_SYS_MGMNT_2[5].checked());
+    EXPECT_EQ(form.PORT_PWR_LMT[7].text(), "9000");
 }
 
 TEST_F(SupervisionTest, ContinueWithTheHubStillSilentShowsTheDialogAgain) {

@@ -1,7 +1,5 @@
 #include "core/ctl/ctl_session.h"
 
-#include <algorithm>
-
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
@@ -128,8 +126,7 @@ bool CtlSession::await_idle_link() {
 bool CtlSession::reload_settings() {
     if (!await_idle_link()) return false;
     LinkState& state = console.state;
-    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
-    state.settings_reload_pending = true;
+    state.reload_settings_from_hub();
     if (serial()) {
         state.pending_system_read = true;
         send_pending_requests(console);

@@ -77,8 +77,7 @@ bool open_snmp_link(Console& console) {
     select_chosen_hub(console);
     console.main.SnmpTimer.set_enabled(true);
     state.snmp_failure_count = 0;
-    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
-    state.settings_reload_pending = true;
+    state.reload_settings_from_hub();
     state.snmp_pass = 0;
     state.link_opened_at = console.loop.time_of_day();
     return true;

@@ -62,7 +62,13 @@ void on_disconnect_continue(Console& console) {
     show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
     if (console.ended()) return;
     open_serial_port(console);
-    if (console.serial.port_open()) send_pending_requests(console);
+    if (console.serial.port_open()) {
+        // The hub may have restarted, or been replaced, while the link was
+        // lost: the window shows again what it holds now.
+        console.state.reload_settings_from_hub();
+        console.state.pending_system_read = true;
+        send_pending_requests(console);
+    }
     set_disconnect_set(console, true);
 }
 

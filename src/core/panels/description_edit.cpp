@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
+#include "core/platform/serial_port.h"
 
 namespace talvern {
 
@@ -94,6 +95,13 @@ void edit_with_port_dialog(Console& console, const std::string& prompt, const st
 void pause_link_watch(Console& console) {
     console.main.LinkTimer.set_enabled(false);
     console.state.link_watch_paused = true;
+}
+
+void resume_link_watch(Console& console) {
+    console.state.link_watch_paused = false;
+    if (console.state.link_mode != LinkType::serial || !console.serial.port_open()) return;
+    console.main.LinkTimer.set_enabled(false);
+    console.main.LinkTimer.set_enabled(true);
 }
 
 void wait_while_busy(Console& console) {

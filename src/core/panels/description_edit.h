@@ -20,6 +20,9 @@ void edit_with_port_dialog(Console& console, const std::string& prompt, const st
 
 // Pauses link supervision: received chunks no longer re-arm LinkTimer.
 void pause_link_watch(Console& console);
+// The link watch runs again from now, so a command whose reply never comes
+// ends in the disconnect dialog as any other silence does.
+void resume_link_watch(Console& console);
 // Waits, letting events run, until no request is outstanding; a hub that
 // never answers holds the wait at most one supervision interval.
 void wait_while_busy(Console& console);

@@ -21,7 +21,7 @@ void edit_port_serial(Console& console, std::size_t p) {
     edit_with_key_in_dialog(console, "Please Enter Port Description.", form.Port_Description[p].text());
     const std::string& text = console.key_in_dialog.Text1.text();
     if (form.Port_Description[p].text() == text || state.dialog_cancelled) {
-        state.link_watch_paused = false;
+        resume_link_watch(console);
         return;
     }
     form.Port_Description[p].set_text(text);
@@ -35,7 +35,7 @@ void edit_port_serial(Console& console, std::size_t p) {
     build_port_write(console);
     state.single_shot_command = true;
     wait_seconds(console, 2.0F);
-    state.link_watch_paused = false;
+    resume_link_watch(console);
 }
 
 void edit_port_snmp(Console& console, int port) {

@@ -86,12 +86,12 @@ void restore_defaults_serial(Console& console) {
     pause_link_watch(console);
     state.flash_write_save = false;
     build_flash_write(console);
-    state.single_shot_command = state.settings_reload_pending = state.pending_system_read = true;
-    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
+    state.single_shot_command = state.pending_system_read = true;
+    state.reload_settings_from_hub();
     console.main.SYSTEM_STATUS.set_caption("Reset GUI");
     wait_seconds(console, 10.0F);
     send_after_reopen(console);
-    state.link_watch_paused = false;
+    resume_link_watch(console);
 }
 
 void flash_save_serial(Console& console) {
@@ -102,7 +102,7 @@ void flash_save_serial(Console& console) {
     build_flash_write(console);
     state.single_shot_command = true;
     run_progress(console, {{5, 2.0F}, {10, 3.0F}, {18, 3.0F}, {24, 0.0F}});
-    state.link_watch_paused = false;
+    resume_link_watch(console);
 }
 
 void edit_name_serial(Console& console) {
@@ -112,7 +112,7 @@ void edit_name_serial(Console& console) {
     edit_with_key_in_dialog(console, "Please Enter System Name/ID.", form.System_Name.text());
     const std::string& text = console.key_in_dialog.Text1.text();
     if (form.System_Name.text() == text || state.dialog_cancelled) {
-        state.link_watch_paused = false;
+        resume_link_watch(console);
         return;
     }
     form.System_Name.set_text(text);
@@ -124,7 +124,7 @@ void edit_name_serial(Console& console) {
     build_system_write(console);
     state.single_shot_command = true;
     wait_seconds(console, 2.0F);
-    state.link_watch_paused = false;
+    resume_link_watch(console);
 }
 
 void edit_name_snmp(Console& console) {
@@ -147,7 +147,7 @@ void on_update_system_click(Console& console) {
     state.pending_system_read = true;
     state.settings_reload_pending = false;
     send_pending_requests(console);
-    state.link_watch_paused = false;
+    resume_link_watch(console);
 }
 
 void on_auto_refresh_click(Console& console) {

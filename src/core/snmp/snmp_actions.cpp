@@ -83,8 +83,7 @@ void run_unit_action(Console& console, int code) {
     }
     hide_progress(console);
     unlock_controls(console);
-    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
-    state.settings_reload_pending = true;
+    state.reload_settings_from_hub();
     state.snmp_pass = 0;
     clear_action(state);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,12 @@ struct LinkState {
     bool settings_reload_pending = false;
     std::array<std::uint8_t, portCount + 1> port_settings_loaded{};
     std::array<int, portCount + 2> port_enable_state{};  // 1 disabled, 2 enabled
+    // The next System Read and each port's next Port Read load the hub's
+    // settings into the controls again.
+    void reload_settings_from_hub() {
+        std::fill_n(port_settings_loaded.begin(), portCount, 0);
+        settings_reload_pending = true;
+    }
 
     // Sweeps
     std::uint8_t port_write_index = 0;
