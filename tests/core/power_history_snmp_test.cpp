@@ -27,31 +27,30 @@ protected:
     std::vector<std::vector<std::string>> shown;  // the window at each sample
 };
 
-// Twenty minutes: a pass reads 264 objects, so an hour of them costs the
-// test run several times what the serial hour does.
+// An hour of port passes, one every 3 s.
 TEST_F(SnmpHistoryTest, PortPassesAreKeptAndRecordedAsTheWindowShowedThem) {
-    rig.loop.run_for(5 * minute);
+    rig.loop.run_for(15 * minute);
     hub.attach_device(0, {.pd_class = 3, .draw_mw = 9200});
-    rig.loop.run_for(5 * minute);
+    rig.loop.run_for(15 * minute);
     hub.set_port_enabled(5, false);
-    rig.loop.run_for(5 * minute);
+    rig.loop.run_for(15 * minute);
     hub.set_port_enabled(5, true);
-    rig.loop.run_for(5 * minute);
+    rig.loop.run_for(15 * minute);
 
     // A sample per port pass, the first after the system pass.
-    ASSERT_GE(history.size(), 300U);
+    ASSERT_GE(history.size(), 1000U);
     EXPECT_NEAR(history.at(1).time.epoch_seconds - history.at(0).time.epoch_seconds,
                 history.at(history.size() - 1).time.epoch_seconds - history.at(history.size() - 2).time.epoch_seconds,
                 0.01);
-    EXPECT_LT(history.at(0).time.epoch_seconds - rig.loop.wall_time().epoch_seconds, -1190);
+    EXPECT_LT(history.at(0).time.epoch_seconds - rig.loop.wall_time().epoch_seconds, -3590);
     std::size_t port1_raised = 0, port6_off = 0;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const PowerReading& reading = history.at(i).reading;
         port1_raised += reading.ports[0].power_mw == 9200;
         port6_off += reading.ports[5].mode == 0 && reading.ports[5].power_mw == 0;
     }
-    EXPECT_NEAR(static_cast<double>(port1_raised) / static_cast<double>(history.size()), 15.0 / 20.0, 0.01);
-    EXPECT_NEAR(static_cast<double>(port6_off) / static_cast<double>(history.size()), 5.0 / 20.0, 0.01);
+    EXPECT_NEAR(static_cast<double>(port1_raised) / static_cast<double>(history.size()), 45.0 / 60.0, 0.01);
+    EXPECT_NEAR(static_cast<double>(port6_off) / static_cast<double>(history.size()), 15.0 / 60.0, 0.01);
     EXPECT_EQ(history.at(history.size() - 1).reading.ports[5].mode, 8);
     EXPECT_EQ(history.at(0).reading.limit_w, 370);
     expect_recorded_as_shown(history, shown, csv, agentAddress);
