@@ -1,33 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "core/app/startup.h"
-#include "core/console/console.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
-#include "sim/hub/virtual_hub.h"
-#include "sim/virtual/virtual_platform.h"
+#include "linked_console.h"
 
 namespace talvern {
 namespace {
 
+using testing::second;
 using Micros = sim::VirtualEventLoop::Micros;
-constexpr Micros second = 1'000'000;
-
-// Cuts what the console wrote into frames by their request code.
-std::vector<Bytes> split_frames(const Bytes& written) {
-    static const std::map<std::uint8_t, std::size_t> lengths{{0, 3}, {1, 8}, {2, 20}, {3, 19}, {4, 3},
-                                                             {5, 4}, {8, 4}, {9, 4},  {12, 3}};
-    std::vector<Bytes> frames;
-    for (std::size_t at = 0; at < written.size();) {
-        const std::size_t length = lengths.at(written[at]);
-        frames.emplace_back(written.begin() + static_cast<std::ptrdiff_t>(at),
-                            written.begin() + static_cast<std::ptrdiff_t>(std::min(at + length, written.size())));
-        at += length;
-    }
-    return frames;
-}
 
 // The requests of a read sweep: System Read, Port Read 0..23, Port Debug Read 0..23.
 std::vector<Bytes> read_sweep() {
@@ -42,9 +23,9 @@ std::vector<Bytes> concat(std::vector<Bytes> a, const std::vector<Bytes>& b) {
     return a;
 }
 
-class SerialFlowTest : public ::testing::Test {
+class SerialFlowTest : public ::testing::Test, protected testing::LinkedConsole {
 protected:
-    explicit SerialFlowTest(const sim::ResponderOptions& options = {}) : hub(rig.loop, rig.serial, 1, {}, options) {
+    explicit SerialFlowTest(const sim::ResponderOptions& options = {}) : LinkedConsole(options) {
         sim::HubModel& model = hub.model();
         model.attach_device(0, {.pd_class = 3, .draw_mw = 6500});
         model.attach_device(5, {.pd_class = 1, .draw_mw = 3100, .voltage_dv = 476});
@@ -71,18 +52,7 @@ protected:
         load_main_window(console);
         rig.loop.run_for(second);
     }
-    std::vector<Bytes> frames() { return split_frames(rig.serial.take_written()); }
-    bool log_has(const std::string& text) const {
-        for (const auto& line : console.main.DebugLog.items())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
 
-    sim::VirtualPlatform rig;
-    Console console{rig.platform()};
-    sim::VirtualHub hub;
-    LinkState& state = console.state;
-    MainForm& form = console.main;
     std::vector<Micros> system_reads;
 };
 
