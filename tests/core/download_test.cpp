@@ -399,6 +399,20 @@ TEST(DownloadChunks, RepliesThatArriveTogetherAreReadOneAtATime) {
     EXPECT_EQ(c.rig.serial.input_len(), 0);
 }
 
+// The bootloader's commands and the file's lines go out as their characters
+// alone: no line terminator, no checksum.
+TEST(DownloadChunks, CommandsAndRecordsGoOutAsTheirCharactersAlone) {
+    DownloadConsole c;
+    sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
+    c.link();
+    ScriptedDevice device(c.rig.serial, whole_dialogue);
+    c.rig.host.choose_next_file(c.file("two.s99", {firmware[1], "S9030000FC"}));
+    c.form.sw_download_button.click();
+    ASSERT_TRUE(c.finished());
+    EXPECT_EQ(device.written,
+              (std::vector<std::string>{std::string("\x0C\x00\x0C", 3), "E", "P", firmware[1], "S9030000FC", "RST"}));
+}
+
 TEST(DownloadMessages, AChunkWhileTheEndOfImageMessageIsOpenDoesNotReachTheDialogue) {
     DownloadConsole c;
     sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
