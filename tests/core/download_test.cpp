@@ -5,6 +5,7 @@
 
 #include "core/app/startup.h"
 #include "core/console/console.h"
+#include "core/download/download_controls.h"
 #include "core/download/download_machine.h"
 #include "core/serial/frames.h"
 #include "sim/hub/virtual_hub.h"
@@ -429,6 +430,29 @@ TEST(DownloadMessages, AChunkWhileTheEndOfImageMessageIsOpenDoesNotReachTheDialo
     EXPECT_EQ(c.message_texts().back(), eof);
     EXPECT_EQ(std::count(device.written.begin(), device.written.end(), "RST"), 1);
     c.expect_controls_back();
+}
+
+// Outside a download, the telemetry of a hub that restarted with good
+// firmware gives the operator's controls back and turns auto-refresh on;
+// nothing else changes.
+TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndNothingElse) {
+    DownloadConsole c;
+    sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
+    c.link();
+    stop_gui_activity(c.console);
+    c.form.LinkTimer.set_enabled(false);
+    c.state.link_watch_paused = true;
+    c.rig.serial.set_rthreshold(15);
+    c.rig.serial.send_to_console(bytes_of(telemetry_ok));
+    c.rig.loop.run_for(100'000);
+    EXPECT_TRUE(c.form.TX_PRT_CTRL.enabled());
+    EXPECT_TRUE(c.form.sw_download_button.enabled());
+    EXPECT_TRUE(c.form.Interval_Update.checked());
+    EXPECT_TRUE(c.form.Timer1.enabled());
+    EXPECT_TRUE(c.rig.host.messages().empty());
+    EXPECT_TRUE(c.state.link_watch_paused);
+    EXPECT_FALSE(c.form.LinkTimer.enabled());
+    EXPECT_TRUE(c.rig.serial.take_written().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
