@@ -98,8 +98,14 @@ TEST_F(PortPanelTest, DescriptionEditWritesAllPortsWithOnlyThatDescriptionChange
     expected[5].description = "Lab       ";
     form.LinkTimer.set_enabled(true);
     key_in("Lab");
+    // A cancelled edit before this one, and a request the hub never answered:
+    // saving clears the one, the edit frees the link from the other.
+    state.dialog_cancelled = true;
+    state.request_busy = true;
+    const auto start = linked.rig.loop.now();
 
     form.Command1[5].click();
+    EXPECT_LT(linked.rig.loop.now() - start, 3 * second);  // no wait for the lost reply
     EXPECT_EQ(console.key_in_dialog.caption(), "Please Enter Port Description.");
     EXPECT_EQ(form.Port_Description[5].text(), "Lab");
     EXPECT_FALSE(state.link_watch_paused);
