@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
+#include <memory>
 
 #include "qt/accessible_text.h"
 #include "qt/control_binding.h"
@@ -144,13 +145,26 @@ QCheckBox* make_check_box(CheckBox& box, QWidget* parent) {
 
 QLineEdit* make_text_box(TextBox& box, QWidget* parent) {
     auto* widget = new QLineEdit(parent);
-    QObject::connect(widget, &QLineEdit::textEdited, [&box](const QString& text) { box.set_text(to_cp1252(text)); });
+    // Every change but the control's own goes to the control: typed keys and
+    // an accessibility client's edit, which sets the text without a key. A
+    // locked or disabled box keeps the control's text.
+    auto from_control = std::make_shared<bool>(false);
+    QObject::connect(widget, &QLineEdit::textChanged, [&box, widget, from_control](const QString& text) {
+        if (*from_control) return;
+        if (!box.locked() && box.enabled()) return box.set_text(to_cp1252(text));
+        *from_control = true;
+        widget->setText(from_cp1252(box.text()));
+        *from_control = false;
+    });
     if (box.max_length() > 0) widget->setMaxLength(static_cast<int>(box.max_length()));
     if (box.accepts_key) widget->installEventFilter(new KeyFilter(box, widget));
-    return bind_control(box, widget, [](QLineEdit& w, const TextBox& c) {
+    return bind_control(box, widget, [from_control](QLineEdit& w, const TextBox& c) {
         w.setReadOnly(c.locked());
         const QString text = from_cp1252(c.text());
-        if (w.text() != text) w.setText(text);
+        if (w.text() == text) return;
+        *from_control = true;
+        w.setText(text);
+        *from_control = false;
     });
 }
 

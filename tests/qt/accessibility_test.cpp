@@ -186,5 +186,27 @@ TEST_F(AccessibilityTest, AToggleThroughTheAccessibilityInterfaceReachesTheModel
     EXPECT_TRUE(enable->state().checked);
 }
 
+TEST_F(AccessibilityTest, AnEditThroughTheAccessibilityInterfaceReachesTheModel) {
+    // A client sets the text without typing a key, as a screen reader's edit does.
+    const auto edit = [](QAccessibleInterface* box, const QString& text) {
+        box->editableTextInterface()->replaceText(0, box->textInterface()->characterCount(), text);
+    };
+    IpAddressView ranges{console.ip_address, &view};
+    console.ip_address.show();
+    edit(find(ranges, QStringLiteral("Range row 1 field 1"), QAccessible::EditableText), QStringLiteral("10"));
+    EXPECT_EQ(console.ip_address.Text(1).text(), "10");
+    console.ip_address.SSTab1.set_list_index(1);
+    edit(find(ranges, QStringLiteral("Read community"), QAccessible::EditableText), QStringLiteral("ro"));
+    EXPECT_EQ(console.ip_address.txtRcomm.text(), "ro");
+
+    // The system name is changed only through its dialog.
+    form.System_Name.set_text("Rack 4");
+    QAccessibleInterface* name = find(view, QStringLiteral("System ID/Name"), QAccessible::EditableText);
+    ASSERT_NE(name, nullptr);
+    edit(name, QStringLiteral("Other"));
+    EXPECT_EQ(form.System_Name.text(), "Rack 4");
+    EXPECT_EQ(name->textInterface()->text(0, name->textInterface()->characterCount()), QStringLiteral("Rack 4"));
+}
+
 }  // namespace
 }  // namespace talvern::qt
