@@ -205,6 +205,23 @@ TEST_F(LinkingTest, SnmpWithAnEmptyListTellsTheOperator) {
     EXPECT_TRUE(dialog.visible());
 }
 
+TEST_F(LinkingTest, ChangingTheConnectionTypeEmptiesBothHubListsAndKeepsTheScanFlag) {
+    for (const int type : {1, 0}) {
+        dialog.LinkList1.add_item("COM3 .....TALVERN Krv824U Device. ");
+        form.SwitchList.add_item("COM3 Krv824U Device. ");
+        state.com_scan_found = true;
+        dialog.SelectCombo1.choose(type);
+        const bool snmp = type == 1;
+        EXPECT_EQ(state.connection_type, snmp ? LinkType::snmp : LinkType::serial);
+        EXPECT_EQ(dialog.LinkList1.list_count(), 0);
+        EXPECT_EQ(form.SwitchList.list_count(), 0);
+        EXPECT_TRUE(state.com_scan_found);
+        EXPECT_EQ(dialog.Command3.visible(), snmp);
+        EXPECT_EQ(dialog.PortCombo1.visible(), !snmp);
+        EXPECT_EQ(dialog.Label2.visible(), !snmp);
+    }
+}
+
 TEST(HubEntriesTest, PortNumbersAndAddresses) {
     EXPECT_EQ(entry_com_port("COM7 .....TALVERN Krv824U Device. "), 7);
     EXPECT_EQ(entry_com_port("COM12 Krv824U Device. "), 12);
