@@ -36,17 +36,29 @@ ModelComboBox::ModelComboBox(ComboBox& model, QWidget* parent) : QComboBox(paren
         model_.choose(index);
         sync();
     });
-    connect(lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.set_text(to_cp1252(text)); });
+    // Every change of the edit text but the control's own goes to the
+    // control: typed keys, a choice from the list, and an accessibility
+    // client's edit, which sets the text without a key. A disabled combo box
+    // keeps the control's text.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (syncing_) return;
+        if (!model_.enabled()) return sync();
+        forwarding_ = true;
+        model_.set_text(to_cp1252(text));
+        forwarding_ = false;
+    });
     bind_control(model_, this, [](ModelComboBox& w, const ComboBox&) { w.sync(); });
 }
 
 void ModelComboBox::sync() {
+    if (forwarding_) return;
     const QSignalBlocker blocker(this);
+    syncing_ = true;
     mirror_.sync(model_, *static_cast<QStandardItemModel*>(model()));
     if (currentIndex() != model_.list_index()) setCurrentIndex(model_.list_index());
     const QString text = from_cp1252(model_.text());
     if (currentText() != text) setEditText(text);
+    syncing_ = false;
 }
 
 void ModelComboBox::showPopup() {

@@ -36,6 +36,8 @@ private:
 
     ComboBox& model_;
     ItemMirror mirror_;
+    bool syncing_ = false;     // the edit text is being set from the control
+    bool forwarding_ = false;  // the control is being given the edit text
 };
 
 // A list box: items and selection from the control, clicks to it.

@@ -206,6 +206,20 @@ TEST_F(AccessibilityTest, AnEditThroughTheAccessibilityInterfaceReachesTheModel)
     edit(name, QStringLiteral("Other"));
     EXPECT_EQ(form.System_Name.text(), "Rack 4");
     EXPECT_EQ(name->textInterface()->text(0, name->textInterface()->characterCount()), QStringLiteral("Rack 4"));
+
+    // The edit part of a combo box, and a disabled one that keeps its text.
+    QAccessibleInterface* combo = find(view, QStringLiteral("Ports In System"), QAccessible::ComboBox);
+    ASSERT_NE(combo, nullptr);
+    QAccessibleInterface* count = nullptr;
+    for (int i = 0; i < combo->childCount(); ++i)
+        if (combo->child(i)->role() == QAccessible::EditableText) count = combo->child(i);
+    ASSERT_NE(count, nullptr);
+    edit(count, QStringLiteral("16"));
+    EXPECT_EQ(form.SYS_PORT_CNT.text(), "16");
+    form.SYS_PORT_CNT.set_enabled(false);
+    edit(count, QStringLiteral("8"));
+    EXPECT_EQ(form.SYS_PORT_CNT.text(), "16");
+    EXPECT_EQ(count->textInterface()->text(0, count->textInterface()->characterCount()), QStringLiteral("16"));
 }
 
 }  // namespace
