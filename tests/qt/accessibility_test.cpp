@@ -7,16 +7,12 @@
 #include <functional>
 
 #include "core/console/console.h"
-#include "qt/about_dialog_view.h"
-#include "qt/description_dialog_views.h"
-#include "qt/disconnect_view.h"
 #include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
 #include "qt/power_history_window.h"
-#include "qt/process_form_view.h"
 #include "qt/select_link_view.h"
-#include "qt/waiting_view.h"
 #include "sim/virtual/virtual_platform.h"
+#include "small_window_views.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -116,17 +112,11 @@ TEST_F(AccessibilityTest, EveryControlOfBothWindowsHasANameThatTellsItApart) {
 }
 
 TEST_F(AccessibilityTest, EveryControlOfTheSmallWindowsHasAName) {
-    IpAddressView ranges{console.ip_address, &view};
-    DisconnectView disconnect{console.disconnect, &view};
-    WaitingView countdown{console.waiting, &view};
-    ProcessFormView progress{console.process_form, &view};
-    KeyInDialogView key_in{console.key_in_dialog, &view};
-    PortDialogView port_dialog{console.port_dialog, &view};
-    AboutDialogView about{console.about_dialog, &view};
+    SmallWindowViews small{console, &view};
     PowerHistoryWindow history{console.history};
-    const std::vector<std::pair<QWidget*, int>> windows{{&ranges, 25 + 2}, {&disconnect, 2}, {&countdown, 1},
-                                                        {&progress, 2},    {&key_in, 2},     {&port_dialog, 2},
-                                                        {&about, 1},       {&history, 4}};
+    const std::vector<std::pair<QWidget*, int>> windows{
+        {&small.ranges, 25 + 2}, {&small.disconnect, 2},  {&small.countdown, 1}, {&small.progress, 2},
+        {&small.key_in, 2},      {&small.port_dialog, 2}, {&small.about, 1},     {&history, 4}};
     for (const auto& [window, least] : windows) {
         window->show();
         EXPECT_GE(check_names(*window), least) << window->windowTitle().toStdString();
@@ -134,8 +124,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheSmallWindowsHasAName) {
     }
     // The second page of the range dialog: the community boxes.
     console.ip_address.SSTab1.set_list_index(1);
-    ranges.show();
-    EXPECT_GE(check_names(ranges), 2);
+    small.ranges.show();
+    EXPECT_GE(check_names(small.ranges), 2);
 }
 
 TEST_F(AccessibilityTest, NamesSayWhatAControlIsAndDescriptionsItsState) {

@@ -9,15 +9,10 @@
 #include <QTabBar>
 
 #include "core/console/console.h"
-#include "qt/about_dialog_view.h"
-#include "qt/description_dialog_views.h"
-#include "qt/disconnect_view.h"
-#include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
-#include "qt/process_form_view.h"
 #include "qt/select_link_view.h"
-#include "qt/waiting_view.h"
 #include "sim/virtual/virtual_platform.h"
+#include "small_window_views.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -107,15 +102,10 @@ TEST_F(ClippedTextTest, TheDialogsShowTheirCaptionsWhole) {
     link.SelectCombo1.add_item("SNMP/LAN & WAN");
     link.PortPath.set_caption("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     SelectLinkView link_view{link, &view};
-    IpAddressView ranges{console.ip_address, &view};
-    DisconnectView disconnect{console.disconnect, &view};
-    WaitingView countdown{console.waiting, &view};
-    ProcessFormView progress{console.process_form, &view};
-    KeyInDialogView key_in{console.key_in_dialog, &view};
-    PortDialogView port_dialog{console.port_dialog, &view};
-    AboutDialogView about{console.about_dialog, &view};
-    for (QWidget* window : std::initializer_list<QWidget*>{&link_view, &ranges, &disconnect, &countdown, &progress,
-                                                           &key_in, &port_dialog, &about}) {
+    SmallWindowViews small{console, &view};
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&link_view, &small.ranges, &small.disconnect, &small.countdown,
+                                         &small.progress, &small.key_in, &small.port_dialog, &small.about}) {
         expect_no_clipped_text(*window);
         window->hide();
     }

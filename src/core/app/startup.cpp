@@ -26,11 +26,10 @@ void set_defaults(Console& console) {
     }
     form.SYS_PORT_CNT.set_list_index(0);
 
-    std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
     state.pending_port_read = state.pending_system_write = state.pending_port_write = false;
     state.pending_flash_write = state.request_busy = state.single_shot_command = false;
     state.pending_system_read = true;
-    state.settings_reload_pending = true;
+    state.reload_settings_from_hub();
 
     state.tx_frame.resize(201);
     state.rx_frame.resize(201);
