@@ -1,6 +1,7 @@
 #include "core/link/linking.h"
 
 #include "core/console/console.h"
+#include "core/console/event_log.h"
 #include "core/link/hub_entries.h"
 #include "core/link/identify.h"
 #include "core/platform/event_loop.h"
@@ -16,9 +17,18 @@ constexpr const char* noHubMessage = "No TALVERN PoE Device!!";
 constexpr int identifyReplyMax = 17;
 
 // Every failure of the handler ends the same way: the dialog stays open.
-void no_hub(Console& console, const std::string& text = noHubMessage) {
+void no_hub(Console& console) {
     console.select_link.LinkList1.clear();
-    console.message(text);
+    console.message(noHubMessage);
+}
+
+// A port that would not open: the message stays the probe's own; why, and
+// which device it was, go to the log and beside the port.
+void port_not_opened(Console& console, int number, const std::string& reason) {
+    const std::string path = console.serial.device_path(number);
+    log_message(console, "COM" + std::to_string(number) + " (" + path + ") could not be opened: " + reason);
+    console.select_link.PortPath.set_caption(path + ": " + reason);
+    no_hub(console);
 }
 
 void set_download_buttons(Console& console, bool enabled) {
@@ -47,10 +57,7 @@ void probe_chosen_port(Console& console) {
     port.set_settings(hubLineSettings);
     port.set_comm_port(number);
     const OpenResult opened = port.open();
-    if (!opened.ok()) {
-        return no_hub(console, "COM" + std::to_string(number) + " (" + port.device_path(number) +
-                                   ") could not be opened: " + opened.reason);
-    }
+    if (!opened.ok()) return port_not_opened(console, number, opened.reason);
     console.loop.process_events(0);
     port.set_input_len(identifyReplyMax);
     port.set_input_mode(1);
