@@ -100,14 +100,28 @@ TEST_F(SystemPanelTest, SystemResetSendsTheResetFrameReopensAndReloadsEverySetti
     EXPECT_TRUE(linked.rig.host.messages().empty());
 }
 
-TEST_F(SystemPanelTest, SystemResetWithAnEmptyPortCountKeepsTheLastOneAndSaysSo) {
-    linked.link();
-    form.SYS_PORT_CNT.set_text("");
-    form.TX_SYS_CTRL.click();
-    EXPECT_EQ(state.system_port_count, 24);
-    ASSERT_EQ(linked.rig.host.messages().size(), 1U);
-    EXPECT_NE(linked.rig.host.messages()[0].text.find("24"), std::string::npos);
-    EXPECT_EQ(LinkedConsole::of_code(linked.frames(), 0x01).size(), 1U);
+TEST(SystemResetPortCount, AnEmptyOrUnreadableCountKeepsTheLastOneAndSaysWhy) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "\"Ports In System\" is empty, so the unit keeps 24 ports."},
+        {"99999999999",
+         "\"Ports In System\" holds \"99999999999\", which does not parse as a number, so the unit keeps 24 ports."},
+        {"16 ports",
+         "\"Ports In System\" holds \"16 ports\", which does not parse as a number, so the unit keeps 24 "
+         "ports."},
+    };
+    for (const auto& c : cases) {
+        LinkedConsole linked;
+        linked.link();
+        linked.form.SYS_PORT_CNT.set_text(c.text);
+        linked.form.TX_SYS_CTRL.click();
+        EXPECT_EQ(linked.state.system_port_count, 24) << c.text;
+        ASSERT_EQ(linked.rig.host.messages().size(), 1U) << c.text;
+        EXPECT_EQ(linked.rig.host.messages()[0].text, c.message);
+        EXPECT_EQ(LinkedConsole::of_code(linked.frames(), 0x01).size(), 1U) << c.text;  // the reset still goes out
+    }
 }
 
 TEST_F(SystemPanelTest, RestoreDefaultsShowsResetGuiForTenSecondsThenReloads) {

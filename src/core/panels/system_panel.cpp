@@ -48,17 +48,16 @@ void send_after_reopen(Console& console) {
     send_pending_requests(console);
 }
 
-// The port count the operator typed; the last one stays when the box is
-// empty or holds no number.
+// The port count the operator typed; the last one stays, and the operator
+// is told why, when the box is empty or its text is not a number.
 void take_port_count(Console& console) {
     const std::string& text = console.main.SYS_PORT_CNT.text();
+    const std::string kept = ", so the unit keeps " + std::to_string(console.state.system_port_count) + " ports.";
+    if (text.empty()) return console.message("\"Ports In System\" is empty" + kept);
     int count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        console.message("\"Ports In System\" is empty, so the unit keeps " +
-                        std::to_string(console.state.system_port_count) + " ports.");
-        return;
-    }
+    if (error != std::errc() || end != text.data() + text.size())
+        return console.message("\"Ports In System\" holds \"" + text + "\", which does not parse as a number" + kept);
     console.state.system_port_count = count;
 }
 
