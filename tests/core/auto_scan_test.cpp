@@ -254,6 +254,17 @@ TEST_F(IpScanTest, OctetsAbove255AreAskedLikeAnyOther) {
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(IpScanTest, FieldsWithLeadingZerosAreTheNumbersTheyHold) {
+    agent("192.168.1.10", "KRV824U-24");
+    agent("10.0.0.5", "KRV824U-24");
+    range(0, "192.168.001.010.012.");
+    range(1, "010.000.00.0000000000005.");  // zeros beyond nine digits count for nothing
+    scan();
+    EXPECT_EQ(addresses(), (Items{"192.168.1.10", "10.0.0.5"}));
+    EXPECT_EQ(form.SwitchList.items(), (Items{"192.168.1.10 :Krv824U Device.", "10.0.0.5 :Krv824U Device."}));
+    EXPECT_EQ(rig.scanner.sends(), 1 + 2 * 12 + 1);
+}
+
 TEST_F(IpScanTest, EmptyReadCommunityFindsNothing) {
     state.read_community.clear();
     agent("10.0.0.1", "KRV824U-24");

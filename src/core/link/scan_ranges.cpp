@@ -13,12 +13,15 @@ const std::string& field(const Console& console, int k, int index) {
     return console.state.scan_ranges[static_cast<std::size_t>(5 * k + index)];
 }
 
-// The leading digits of a field as a number; none reads as 0. A hand-edited
-// file may hold long runs of digits: nine of them are enough for any octet
-// and cannot overflow.
+// The leading digits of a field as a number; none reads as 0. Leading zeros
+// count for nothing ("001" is 1). A hand-edited file may hold long runs of
+// digits: nine significant ones are enough for any octet and cannot overflow.
 int field_number(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == '0') ++i;
     int value = 0;
-    for (std::size_t i = 0; i < text.size() && i < 9 && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    for (int digits = 0; i < text.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(text[i]));
+         ++i, ++digits)
         value = value * 10 + (text[i] - '0');
     return value;
 }
@@ -58,7 +61,9 @@ std::optional<RangeBounds> scan_range_bounds(const Console& console, int k) {
 }
 
 std::string scan_range_address(const Console& console, int k, int last) {
-    return field(console, k, 0) + "." + field(console, k, 1) + "." + field(console, k, 2) + "." + std::to_string(last);
+    std::string address;
+    for (int i = 0; i < 3; ++i) address += std::to_string(field_number(field(console, k, i))) + ".";
+    return address + std::to_string(last);
 }
 
 }  // namespace talvern

@@ -23,8 +23,9 @@ struct RangeBounds {
 };
 std::optional<RangeBounds> scan_range_bounds(const Console& console, int k);
 
-// The address of range k with `last` as its last octet: the first three
-// fields as stored, then `last` in decimal.
+// The address of range k with `last` as its last octet: the numbers of the
+// first three fields, then `last`, in decimal without leading zeros (a field
+// typed "001" gives 1), as agents' addresses are written.
 std::string scan_range_address(const Console& console, int k, int last);
 
 }  // namespace talvern
