@@ -101,6 +101,16 @@ TEST_P(CtlOnBothLinks, StatusJsonHoldsTheHubsValuesAsNumbers) {
                         std::to_string(ctl.model.port_power_mw(2)) + ", \"voltage_v\": "),
               std::string::npos)
         << json;
+    // The serial Port Read carries the detected class; no SNMP object does.
+    if (GetParam() == Link::serial) {
+        EXPECT_NE(json.find(", \"class\": \"3: 15.4W\"}"), std::string::npos) << json;
+    } else {
+        std::size_t unknown = 0;
+        for (std::size_t at = json.find("\"class\": null}"); at != std::string::npos;
+             at = json.find("\"class\": null}", at + 1))
+            ++unknown;
+        EXPECT_EQ(unknown, 24U) << json;
+    }
     EXPECT_EQ(ctl.err.str(), "");
     EXPECT_FALSE(ctl.rig.serial.port_open());
 }

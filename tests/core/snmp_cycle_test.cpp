@@ -71,6 +71,11 @@ TEST_F(SnmpCycleTest, PortPassPacksEveryPortsReadings) {
     EXPECT_EQ(form.PORT_DISC_R[2].caption(), std::to_string(hub.port_resistance_ohm(2)));
     EXPECT_TRUE(form.PORT_SYS_MGMNT_2[2].checked());
     EXPECT_EQ(form.PORT_SYS_MGMNT_3[2].text(), "Low") << "priority 3";
+    // No object carries the detected class: not known, for a class 3 device
+    // as for an empty port. Legacy detection shows as packed.
+    EXPECT_EQ(form.PORT_CLASS_2[2].caption(), "-");
+    EXPECT_EQ(form.PORT_CLASS_2[0].caption(), "-");
+    EXPECT_TRUE(form.DETECT_LEGACY_1[2].checked());
 
     // The last port's buffer: switches, priority 3 and bit 5, description.
     const Bytes& frame = state.decode_frame;

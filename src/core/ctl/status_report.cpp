@@ -4,6 +4,7 @@
 
 #include "core/console/console.h"
 #include "core/recording/readings_csv.h"
+#include "core/telemetry/decoders.h"
 
 namespace talvern {
 
@@ -40,6 +41,11 @@ std::string json_number_or_string(const std::string& caption) {
     for (const char c : caption)
         if (c < '0' || c > '9') return json_string(caption);
     return std::to_string(std::stol(caption));
+}
+
+// The class caption; null where the link does not carry the class.
+std::string class_json(const std::string& caption) {
+    return caption == classUnknownCaption ? "null" : json_string(caption);
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -106,7 +112,7 @@ std::string status_json(Console& console, const std::string& link, const OutputT
         out += ", \"power_mw\": " + std::to_string(port.power_mw);
         out += ", \"voltage_v\": " + tenths(port.voltage_dv);
         out += ", \"current_ma\": " + std::to_string(port.current_ma);
-        out += ", \"class\": " + json_string(form.PORT_CLASS_2[p].caption()) + "}";
+        out += ", \"class\": " + class_json(form.PORT_CLASS_2[p].caption()) + "}";
         out += p + 1 < portCount ? ",\n" : "\n";
     }
     return out + "  ]\n}\n";

@@ -130,7 +130,7 @@ void read_port(Console& console, int p) {
     if (read_object(console, description.name, instance, true, text)) pack(console, description, instance, text);
     // Readings of a link that Set Link has closed in between are not shown.
     if (state.link_changes != link) return;
-    decode_port_status(console, p);
+    decode_port_status(console, p, ClassField::absent);
 
     if (read_object(console, "poePortResistance", instance, true, text) && state.link_changes == link)
         form.PORT_DISC_R[index].set_caption(text);

@@ -12,9 +12,17 @@ class Console;
 // too short for its decoder, or a port index outside 0 to 23, is logged and
 // left alone.
 void decode_system_status(Console& console);
+
+// Whether the reply carries the port's detected class (byte 12): a serial
+// Port Read does; the SNMP cycle's buffer does not, since no MIB object
+// holds it.
+enum class ClassField { carried, absent };
+// The class caption of a port whose class the link does not carry.
+constexpr const char* classUnknownCaption = "-";
+
 // Port telemetry, then the port's settings the first time after its flag in
 // port_settings_loaded was cleared.
-void decode_port_status(Console& console, int port);
+void decode_port_status(Console& console, int port, ClassField class_field = ClassField::carried);
 void decode_port_debug(Console& console, int port);
 
 // The status caption a port mode shows; "" for mode 9, which keeps the one

@@ -63,7 +63,7 @@ std::string port_mode_caption(std::uint8_t mode) {
     return known_mode(mode) ? modeDisplays[mode].caption : modeError.caption;
 }
 
-void decode_port_status(Console& console, int port) {
+void decode_port_status(Console& console, int port, ClassField class_field) {
     if (!reply_usable(console, portStatusFields, port)) return;
     const Bytes reply = console.state.decode_frame;
     MainForm& form = console.main;
@@ -71,7 +71,8 @@ void decode_port_status(Console& console, int port) {
     form.PORT_CURRENT[p].set_caption(std::to_string(word_at(reply, 10)));
     form.PORT_VOLTAGE[p].set_caption(shortest_text(static_cast<float>(word_at(reply, 8)) / 10.0F));
     form.PORT_POWER[p].set_caption(std::to_string(word_at(reply, 6)));
-    form.PORT_CLASS_2[p].set_caption(classCaptions[(reply[12] & 0x1CU) / 4]);
+    form.PORT_CLASS_2[p].set_caption(class_field == ClassField::carried ? classCaptions[(reply[12] & 0x1CU) / 4]
+                                                                        : classUnknownCaption);
     show_mode(form, p, reply[14]);
     keep_reading(console.history.current().ports[p], reply);
     console.state.port_enable_state[p] = (reply[3] & 1) + 1;
