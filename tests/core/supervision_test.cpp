@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
@@ -183,14 +185,25 @@ TEST_F(SupervisionTest, DataWhileWatchIsPausedDoesNotArmTheWatchdog) {
 
 TEST_F(SupervisionTest, FourSnmpFailuresAreToleratedTheFifthIsLossOfLink) {
     start_snmp();
+    for (std::size_t p = 0; p < portCount; ++p) form.Shape1[p].set_colour(colourGreen);  // as a port pass left them
+    auto lamps = [&] {
+        std::set<Colour> colours;
+        for (std::size_t p = 0; p < portCount; ++p) colours.insert(form.Shape1[p].colour());
+        return colours;
+    };
     for (int i = 0; i < 4; ++i) snmp_exchange_done(console, false);
     EXPECT_EQ(state.snmp_failure_count, 4);
     snmp_exchange_done(console, true);
     EXPECT_EQ(state.snmp_failure_count, 0);
     EXPECT_EQ(rig.host.modal_forms(), std::vector<std::string>{"SelectLink"});
+    EXPECT_EQ(lamps(), std::set<Colour>{colourGreen});
 
     std::vector<std::string> lists_when_choosing;
-    rig.host.on_modal("DisConnectDialog", [&] { console.disconnect.Command1.click(); });
+    std::set<Colour> lamps_when_lost;
+    rig.host.on_modal("DisConnectDialog", [&] {
+        lamps_when_lost = lamps();
+        console.disconnect.Command1.click();
+    });
     rig.host.on_modal("SelectLink", [&] {
         lists_when_choosing.assign(dialog.LinkList1.items().begin(), dialog.LinkList1.items().end());
         lists_when_choosing.insert(lists_when_choosing.end(), form.SwitchList.items().begin(),
@@ -201,6 +214,7 @@ TEST_F(SupervisionTest, FourSnmpFailuresAreToleratedTheFifthIsLossOfLink) {
     EXPECT_EQ(rig.host.modal_forms(),
               (std::vector<std::string>{"SelectLink", "DisConnectDialog", "Waiting", "SelectLink"}));
     EXPECT_TRUE(lists_when_choosing.empty());
+    EXPECT_EQ(lamps_when_lost, std::set<Colour>{0xE0E0E0}) << "grey, as on a lost serial link";
     EXPECT_TRUE(console.ended());
 }
 

@@ -19,6 +19,11 @@ namespace {
 constexpr int snmpFailuresTolerated = 4;
 constexpr Colour lampGrey = 0xE0E0E0;
 
+// The lamps of a lost hub are grey, whichever the link: they show no state.
+void grey_lamps(MainForm& form) {
+    for (std::size_t p = 0; p < portCount; ++p) form.Shape1[p].set_colour(lampGrey);
+}
+
 // The main window's controls that a lost serial link takes away.
 void set_disconnect_set(Console& console, bool given) {
     MainForm& form = console.main;
@@ -27,10 +32,8 @@ void set_disconnect_set(Console& console, bool given) {
              &form.System_Name, &form.Command2, &form.Flash_Button, &form.Restore_Default_Button, &form.TX_SYS_CTRL,
              &form.Update_All, &form.TX_PRT_CTRL, &form.SSTab2})
         control->set_enabled(given);
-    for (std::size_t p = 0; p < portCount; ++p) {
-        form.Command1[p].set_enabled(given);
-        form.Shape1[p].set_colour(lampGrey);
-    }
+    for (std::size_t p = 0; p < portCount; ++p) form.Command1[p].set_enabled(given);
+    grey_lamps(form);
     form.sel_24_ports_enable.set_visible(given);
     form.Detect_Legacy.set_visible(given);
 }
@@ -82,6 +85,7 @@ void snmp_exchange_done(Console& console, bool completed) {
         return;
     }
     if (++state.snmp_failure_count <= snmpFailuresTolerated) return;
+    grey_lamps(console.main);
     console.platform.host.show_modal(console.disconnect);
     while (state.snmp_failure_count > snmpFailuresTolerated && !console.ended()) console.loop.process_events();
     if (!console.ended()) set_link(console);
