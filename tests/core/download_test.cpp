@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "core/app/startup.h"
 #include "core/console/console.h"
@@ -199,7 +200,10 @@ TEST_F(DownloadTest, FromTheBootloaderEntrStartsTheDialogue) {
     EXPECT_EQ(messages[0],
               "Sending BSL ENTR Command. All other activities will be disabled. Please select the download file.");
     EXPECT_EQ(messages[1], "Download file " + (rig.folder / "hub.S99").string() + " selected");
-    EXPECT_EQ(log_labels("TX:").front(), "(ENTR Send) ");
+    // The bootloader runs: the download starts from ENTR, not from the SW Download request.
+    const auto sent = log_labels("TX:");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "(ENTR Send) "), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "(Enter Prog Mode) "), sent.end());
     expect_controls_back();
 }
 
@@ -284,16 +288,24 @@ TEST_F(ShortFileTest, AnEmptyFileShowsTheEndOfFileMessageOnItsFirstLine) {
 class NeedsProgrammingTest : public DownloadTest {
 protected:
     NeedsProgrammingTest() : DownloadTest({.needs_programming = true}) {}
-    // The hub resets on its own and comes back in its bootloader.
+    // The hub restarts on its own while the console polls it and comes back
+    // in its bootloader: the console offers the download within 2 s of the
+    // hub's telemetry, and never reports the hub as lost meanwhile.
     void hub_restarts() {
-        form.Timer1.set_enabled(false);
-        hub.on_bytes({0x01, 0x52, 0x45, 0x53, 0x45, 0x54, 0x01, 0x84});
-        // The console waits for the telemetry as after a reset of its own.
-        rig.loop.run_for(100'000);
-        rig.serial.discard_input();
-        rig.serial.set_rthreshold(15);
-        ASSERT_TRUE(rig.loop.run_until([this] { return !rig.host.messages().empty(); }, 5 * second));
+        rig.host.while_message_open = [this](const std::string&) {
+            if (prompt_at < 0) prompt_at = rig.loop.now();
+        };
+        rig.loop.run_for(second / 3);  // in the middle of a read sweep
+        hub.responder().restart();
+        ASSERT_TRUE(rig.loop.run_until([this] { return !rig.host.messages().empty(); }, 10 * second));
+        const Micros telemetry_at = time_of(sim::TraceEntry::Kind::sent, "Telemetry");
+        ASSERT_GE(telemetry_at, 0);
+        EXPECT_LE(prompt_at - telemetry_at, 2 * second);
+        const auto& forms = rig.host.modal_forms();
+        EXPECT_EQ(std::count(forms.begin(), forms.end(), "DisConnectDialog"), 0);
     }
+
+    Micros prompt_at = -1;
 };
 
 TEST_F(NeedsProgrammingTest, OkChoosesAFileAndDownloadsFromEntr) {
@@ -305,7 +317,10 @@ TEST_F(NeedsProgrammingTest, OkChoosesAFileAndDownloadsFromEntr) {
     EXPECT_EQ(messages[0], "Needs Programming bit =1 . Download Process will be Started.");
     EXPECT_EQ(messages[1], "Download will RESTART soon. Please re-select a proper download file.");
     EXPECT_EQ(messages[2], "Download file " + (rig.folder / "hub.s99").string() + " selected");
-    EXPECT_EQ(log_labels("TX:").front(), "(ENTR Send) ");
+    // The bootloader runs: the download starts from ENTR, not from the SW Download request.
+    const auto sent = log_labels("TX:");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "(ENTR Send) "), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "(Enter Prog Mode) "), sent.end());
     EXPECT_EQ(hub.responder().bootloader().image(), firmware_image());
     EXPECT_FALSE(hub.responder().needs_programming());
     expect_controls_back();
@@ -435,14 +450,12 @@ TEST(DownloadMessages, AChunkWhileTheEndOfImageMessageIsOpenDoesNotReachTheDialo
 // Outside a download, the telemetry of a hub that restarted with good
 // firmware gives the operator's controls back and turns auto-refresh on;
 // nothing else changes.
-TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndNothingElse) {
+TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndItsSettingsReloaded) {
     DownloadConsole c;
     sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
     c.link();
     stop_gui_activity(c.console);
-    c.form.LinkTimer.set_enabled(false);
-    c.state.link_watch_paused = true;
-    c.rig.serial.set_rthreshold(15);
+    c.state.port_settings_loaded.fill(255);
     c.rig.serial.send_to_console(bytes_of(telemetry_ok));
     c.rig.loop.run_for(100'000);
     EXPECT_TRUE(c.form.TX_PRT_CTRL.enabled());
@@ -450,8 +463,27 @@ TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndNothingEls
     EXPECT_TRUE(c.form.Interval_Update.checked());
     EXPECT_TRUE(c.form.Timer1.enabled());
     EXPECT_TRUE(c.rig.host.messages().empty());
-    EXPECT_TRUE(c.state.link_watch_paused);
-    EXPECT_FALSE(c.form.LinkTimer.enabled());
+    // The hub forgot what was not saved: the next System Read loads it all again.
+    EXPECT_TRUE(c.state.settings_reload_pending);
+    EXPECT_EQ(c.state.port_settings_loaded[23], 0);
+    EXPECT_TRUE(c.state.pending_system_read);
+    c.rig.loop.run_for(2 * second);
+    EXPECT_EQ(c.rig.serial.take_written().front(), 0x04);  // System Read
+}
+
+// While an action that restarted the hub itself holds the link, the hub's
+// telemetry only marks its settings for reloading; the action gives the
+// controls back at its end.
+TEST(StatusTelemetry, DuringAnActionThatHoldsTheLinkItOnlyMarksTheReload) {
+    DownloadConsole c;
+    sim::VirtualHub hub(c.rig.loop, c.rig.serial, 1);
+    c.link();
+    stop_gui_activity(c.console);
+    c.state.link_watch_paused = true;
+    c.rig.serial.send_to_console(bytes_of(telemetry_ok));
+    c.rig.loop.run_for(100'000);
+    EXPECT_FALSE(c.form.TX_PRT_CTRL.enabled());
+    EXPECT_TRUE(c.state.settings_reload_pending);
     EXPECT_TRUE(c.rig.serial.take_written().empty());
 }
 
@@ -483,6 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, ScriptedDownloadTest,
     ::testing::Values(
         Case{"report_error", false, 0, {std::string("\xFF\x05\x01\x04", 4)}, {"Report with error 1"}},
+        // The five-byte report carries its status in byte 2.
+        Case{"report_status", false, 0, {std::string("\x0C\x00\x03\x00\x0F", 5)}, {"Report with error 3"}},
         Case{"report_checksum",
              false,
              0,
@@ -511,8 +545,53 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              0,
              {report + "XPE\r\n", "TOE\r\nTE\r\nTPE\r\n", "TOP\r\n", "T*\r\n", "TP\r\nT*\r\n", telemetry_ok},
-             {"Should not Rcv a Msg in this state. ", eof}}),
+             {"Should not Rcv a Msg in this state. ", eof}},
+        // Nor of the end-of-image reply.
+        Case{"end_of_image_any_first_byte", false, 4, {"XP\r\n", telemetry_ok}, {eof}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The application's report to the SW Download request comes in four bytes
+// (code, 0, checksum) or five (code, 0, status, checksum); either starts the
+// dialogue, however it arrives and whatever follows it in the same read.
+enum class Arrival { from_the_hub, with_tpe_at_once, with_tpe_byte_by_byte };
+
+class ReportFormTest : public ::testing::TestWithParam<std::tuple<bool, Arrival>>, public DownloadConsole {};
+
+TEST_P(ReportFormTest, EitherFormStartsTheDownload) {
+    const auto [with_status, arrival] = GetParam();
+    sim::VirtualHub hub(rig.loop, rig.serial, 1, {}, {.download_report_with_status = with_status});
+    link();
+    const std::string five_bytes("\x0C\x00\x00\x00\x0C", 5);
+    std::vector<std::string> answers = whole_dialogue;
+    answers.front() = (with_status ? five_bytes : report) + "TPE\r\n";
+    std::unique_ptr<ScriptedDevice> device;
+    if (arrival != Arrival::from_the_hub)
+        device = std::make_unique<ScriptedDevice>(rig.serial, answers, arrival == Arrival::with_tpe_at_once);
+    rig.host.choose_next_file(
+        file("hub.s19", device ? std::vector<std::string>{firmware[1], firmware.back()} : firmware));
+    form.sw_download_button.click();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(message_texts().back(), eof);
+    EXPECT_EQ(state.checksum_error_count, 0);
+    if (device) {
+        EXPECT_EQ(device->written.back(), "RST");
+    } else {
+        EXPECT_EQ(hub.responder().bootloader().image(), firmware_image());
+    }
+    expect_controls_back();
+}
+
+std::string report_form_name(const ::testing::TestParamInfo<std::tuple<bool, Arrival>>& info) {
+    const char* arrivals[] = {"from_the_hub", "with_tpe_at_once", "with_tpe_byte_by_byte"};
+    return std::string(std::get<0>(info.param) ? "five_bytes_" : "four_bytes_") +
+           arrivals[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReportFormTest,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(Arrival::from_the_hub, Arrival::with_tpe_at_once,
+                                                              Arrival::with_tpe_byte_by_byte)),
+                         report_form_name);
 
 }  // namespace
 }  // namespace talvern

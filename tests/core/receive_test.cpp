@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/serial/transport.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {
@@ -18,7 +19,7 @@ protected:
         state.port_read_index = 6;
     }
     void receive(const Bytes& chunk) {
-        rig.serial.set_rthreshold(static_cast<int>(chunk.size()));
+        await_reply(console, static_cast<int>(chunk.size()));
         rig.serial.send_to_console(chunk);
         rig.loop.run_for(100'000);
     }

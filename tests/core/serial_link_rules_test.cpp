@@ -3,6 +3,7 @@
 #include "core/link/hub_entries.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/transport.h"
 #include "linked_console.h"
 
 namespace talvern {
@@ -36,7 +37,7 @@ protected:
     }
     // The hub's side puts `reply` on the line for a console waiting for that many bytes.
     void arrive(const Bytes& reply) {
-        linked.rig.serial.set_rthreshold(static_cast<int>(reply.size()));
+        await_reply(linked.console, static_cast<int>(reply.size()));
         linked.rig.serial.send_to_console(reply);
     }
     bool any_pending() const {

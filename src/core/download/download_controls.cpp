@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/console/console.h"
-#include "core/platform/serial_port.h"
 
 namespace talvern {
 
@@ -46,7 +45,6 @@ void end_download(Console& console) {
     form.Interval_Update.set_value(vbChecked);
     if (on_serial_link(console)) form.Timer1.set_enabled(true);
     stop_download_message(console);
-    console.serial.set_input_len(0);  // whole chunks again, as the link reads them
     console.state.download_mode = false;
 }
 

@@ -11,8 +11,8 @@
 #include "core/download/srec_file.h"
 #include "core/panels/description_edit.h"
 #include "core/platform/operator_host.h"
-#include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
+#include "core/serial/transport.h"
 
 namespace talvern {
 
@@ -21,12 +21,8 @@ namespace {
 constexpr std::size_t telemetryLength = 15;
 constexpr std::uint8_t needsProgrammingBit = 0x02;
 
-// Stops, sets and starts download_timer with the state's time-out. A chunk
-// is read up to the length of the state's reply, so that the next reply, when
-// it follows at once (TE then TPE), is left for its own state however late
-// the chunk is read.
+// Stops, sets and starts download_timer with the state's time-out.
 void arm_download_timer(Console& console, int state) {
-    console.serial.set_input_len(download_reply_length(state));
     Timer& timer = console.main.download_timer;
     timer.set_enabled(false);
     timer.set_interval(download_timeout_ms(state));
@@ -49,7 +45,10 @@ void invalid_reply(Console& console) {
     end_download_and_resume(console);
 }
 
-// State 1: the application's framed answer to the SW Download request.
+// State 1: the application's framed answer to the SW Download request, four
+// bytes (code, 0, checksum) or five (code, 0, status, checksum); byte 2 is 0
+// in a good one. The receive path cuts it from what follows, so the
+// bootloader's first line stays for the next state.
 void report_reply(Console& console) {
     LinkState& state = console.state;
     const Bytes& chunk = state.rx_frame;
@@ -75,7 +74,7 @@ void report_reply(Console& console) {
     state.download_state = AWAIT_BOOT_SEC_RESP;
     // "TPE" CR LF is five bytes: at the report's threshold of four, a line
     // that brings one byte at a time would hand over "TPE" CR alone.
-    console.serial.set_rthreshold(5);
+    await_reply(console, download_reply_length(AWAIT_BOOT_SEC_RESP));
     flash_download_message(console);
     arm_download_timer(console, AWAIT_BOOT_SEC_RESP);
 }
@@ -83,7 +82,7 @@ void report_reply(Console& console) {
 // State 7: the bootloader took a line ("T*") or has the whole image ("TP").
 void record_reply(Console& console) {
     LinkState& state = console.state;
-    if (state.rx_frame == end_of_image_reply()) {
+    if (reply_matches(state.rx_frame, end_of_image_reply())) {
         state.download_state = EOF_SENT;
         arm_download_timer(console, EOF_SENT);
         return;
@@ -157,6 +156,7 @@ void start_download(Console& console) {
     console.state.download_mode = true;
     console.state.download_state = ENTERED_PROG_MODE;
     if (!send_sw_download(console)) return;
+    await_download_report(console);
     flash_download_message(console);
     arm_download_timer(console, ENTERED_PROG_MODE);
 }
@@ -237,14 +237,14 @@ void download_reply(Console& console) {
     switch (state.download_state) {
         case ERASE_SENT:
             state.download_state = ERASE_ACK_1_EXPECTED;
-            console.serial.set_rthreshold(4);
+            await_reply(console, download_reply_length(ERASE_ACK_1_EXPECTED));
             flash_download_message(console);
             arm_download_timer(console, ERASE_ACK_1_EXPECTED);
             return;
         case ERASE_ACK_1_EXPECTED:
             state.download_state = ERASE_ACK_2_EXPECTED;
             flash_download_message(console);
-            console.serial.set_rthreshold(5);
+            await_reply(console, download_reply_length(ERASE_ACK_2_EXPECTED));
             arm_download_timer(console, ERASE_ACK_2_EXPECTED);
             return;
         case ERASE_ACK_2_EXPECTED:
@@ -273,6 +273,12 @@ void on_download_timeout(Console& console) {
     console.main.download_timer.set_enabled(false);
     const std::string message = timeout_message(state.download_state);
     if (message.empty()) return;
+    // A report that never checked, four bytes waiting for a fifth, is
+    // reported as the bad report it is.
+    if (state.download_mode && state.download_state == ENTERED_PROG_MODE && take_held_chunk(console)) {
+        report_reply(console);
+        return;
+    }
     if (state.download_state == EOF_SENT) {
         image_sent(console);
         return;
@@ -307,7 +313,14 @@ void handle_status_telemetry(Console& console) {
         finish();
         return;
     }
+    // The hub has restarted and forgotten what was not saved to flash: the
+    // next System Read and Port Read sweep load its settings again.
+    state.reload_settings_from_hub();
     if ((chunk[2] & needsProgrammingBit) == 0) {
+        // An action that restarted the hub itself (a reset, the factory
+        // defaults) holds the link and gives everything back at its end.
+        if (!state.download_mode && state.link_watch_paused) return;
+        state.pending_system_read = true;
         finish();
         return;
     }

@@ -17,7 +17,7 @@ void send_pending_requests(Console& console) {
     console.main.Timer2.set_enabled(false);
     console.main.Timer2.set_interval(stallKickMs);
     console.serial.discard_output();
-    console.serial.discard_input();
+    discard_received(console);
     state.request_busy = false;
     if (state.pending_system_write) build_system_write(console);
     if (state.pending_flash_write) build_flash_write(console);
@@ -34,7 +34,7 @@ void reset_link_state(Console& console) {
     form.SOFTWARE_VERSION.set_caption("FW Rev");
     form.SYSTEM_STATUS.set_caption("No Connection");
     form.Timer2.set_enabled(false);
-    if (console.serial.discard_output() && console.serial.discard_input()) {
+    if (console.serial.discard_output() && discard_received(console)) {
         state.request_busy = false;
         state.pending_system_write = state.pending_flash_write = state.pending_port_write = false;
         state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;

@@ -25,6 +25,45 @@ bool decode_reply(Console& console, std::size_t needed) {
     return true;
 }
 
+// One frame cut from what the port brought: logged, then handed to the
+// telemetry handler, the download or the reply dispatch.
+void handle_frame(Console& console, ReceivedBytes::Frame frame) {
+    LinkState& state = console.state;
+    state.rx_frame = std::move(frame.bytes);
+    const Bytes& chunk = state.rx_frame;
+    log_rx(console, static_cast<int>(chunk.size()) - 1);
+    if (state.telemetry_prompt_active) return;
+    if (frame.telemetry) {
+        // Never checked as a reply; dropped while the bootloader is being entered.
+        const bool entering_bootloader = state.download_mode && state.download_state == 11;
+        if (!entering_bootloader && console.on_status_telemetry) console.on_status_telemetry();
+        return;
+    }
+    if (state.download_mode) {
+        console.main.download_timer.set_enabled(false);
+        if (console.on_download_reply) console.on_download_reply();
+        return;
+    }
+    // A single byte has no checksum to test; from two bytes on, a partial
+    // reply fails the test below like any other bad reply.
+    if (chunk.size() < 2) {
+        log_message(console, "Short reply dropped");
+        state.request_busy = false;
+        return;
+    }
+    std::uint32_t sum = 0;
+    const std::size_t last = chunk.size() - 1;
+    for (std::size_t i = 0; i + 1 < last; ++i) sum += chunk[i];
+    if (sum == static_cast<std::uint32_t>(chunk[last - 1]) * 256U + chunk[last]) {
+        state.last_good_reply = console.loop.time_of_day();
+        dispatch_reply(console);
+        return;
+    }
+    ++state.checksum_error_count;
+    log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
+    state.request_busy = false;
+}
+
 }  // namespace
 
 void open_link(Console& console) {
@@ -56,16 +95,51 @@ void open_serial_port(Console& console) {
                         port.device_path(console.state.com_port) + ") could not be opened: " + opened.reason);
         return;
     }
-    port.set_rthreshold(1);
+    console.state.received.take_all();
+    await_reply(console, 1);
 }
 
 void serial_write(Console& console, int reply_length) {
     if (console.state.link_mode != LinkType::serial) return;
     SerialPort& port = console.serial;
-    if (!port.discard_output() || !port.discard_input()) return;
-    port.set_rthreshold(reply_length);
+    if (!port.discard_output() || !discard_received(console)) return;
+    await_reply(console, reply_length);
     port.set_sthreshold(0);
     port.output(console.state.tx_frame);
+}
+
+// The port wakes the console at the length of the awaited reply, but first at
+// the telemetry's length, so that a telemetry sent in place of the reply is
+// seen when it arrives.
+void await_reply(Console& console, int reply_length) {
+    ReceivedBytes& received = console.state.received;
+    received.await(reply_length);
+    console.serial.set_rthreshold(received.wanted());
+}
+
+void await_download_report(Console& console) {
+    ReceivedBytes& received = console.state.received;
+    received.await(ackReplyLength, ReceivedBytes::Cut::download_report);
+    console.serial.set_rthreshold(received.wanted());
+}
+
+bool discard_received(Console& console) {
+    SerialPort& port = console.serial;
+    if (!port.port_open()) return false;
+    // A status telemetry that came meanwhile is kept: it reports a restart,
+    // not the rest of a reply.
+    ReceivedBytes& received = console.state.received;
+    received.add(port.input());
+    received.discard();
+    return port.discard_input();
+}
+
+bool take_held_chunk(Console& console) {
+    LinkState& state = console.state;
+    if (state.received.held() == 0) return false;
+    state.rx_frame = state.received.take_all();
+    log_rx(console, static_cast<int>(state.rx_frame.size()) - 1);
+    return true;
 }
 
 void on_receive(Console& console) {
@@ -79,41 +153,16 @@ void serial_receive(Console& console) {
         form.LinkTimer.set_enabled(false);
         form.LinkTimer.set_enabled(true);
     }
-    state.rx_frame = console.serial.input();
-    const Bytes& chunk = state.rx_frame;
-    if (chunk.empty()) return;
-    log_rx(console, static_cast<int>(chunk.size()) - 1);
-    if (state.telemetry_prompt_active) return;
-    if (chunk.size() >= 2 && chunk[0] == telemetryFirstByte && chunk[1] == telemetrySecondByte) {
-        // System status telemetry: never checked as a reply; dropped while
-        // the bootloader is being entered.
-        const bool entering_bootloader = state.download_mode && state.download_state == 11;
-        if (!entering_bootloader && console.on_status_telemetry) console.on_status_telemetry();
-        return;
+    const Bytes input = console.serial.input();
+    if (input.empty()) return;
+    state.received.add(input);
+    // A handler may send, discarding what is held, or let events run that
+    // read more: each turn takes whatever is whole now.
+    while (auto frame = state.received.take()) {
+        handle_frame(console, std::move(*frame));
+        if (state.link_mode != LinkType::serial) return;
     }
-    if (state.download_mode) {
-        form.download_timer.set_enabled(false);
-        if (console.on_download_reply) console.on_download_reply();
-        return;
-    }
-    // A single byte has no checksum to test; from two bytes on, a partial
-    // reply fails the test below like any other bad reply.
-    if (chunk.size() < 2) {
-        log_message(console, "Short reply dropped");
-        state.request_busy = false;
-        return;
-    }
-    std::uint32_t sum = 0;
-    const std::size_t last = chunk.size() - 1;
-    for (std::size_t i = 0; i + 1 < last; ++i) sum += chunk[i];
-    if (sum == static_cast<std::uint32_t>(chunk[last - 1]) * 256U + chunk[last]) {
-        state.last_good_reply = console.loop.time_of_day();
-        dispatch_reply(console);
-        return;
-    }
-    ++state.checksum_error_count;
-    log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
-    state.request_busy = false;
+    console.serial.set_rthreshold(state.received.wanted());
 }
 
 void dispatch_reply(Console& console) {

@@ -10,6 +10,15 @@ void open_link(Console& console);
 void open_serial_port(Console& console);
 // Writes tx_frame, expecting a reply of `reply_length` bytes.
 void serial_write(Console& console, int reply_length);
+// The next reply to wait for is `reply_length` bytes long.
+void await_reply(Console& console, int reply_length);
+// The next reply is the application's answer to the SW Download request.
+void await_download_report(Console& console);
+// Drops what waits in the receive buffer and what was read but not handled.
+bool discard_received(Console& console);
+// Everything read but not yet handled, taken as one chunk into rx_frame and
+// logged; false when nothing is held.
+bool take_held_chunk(Console& console);
 // The port's data-received event.
 void on_receive(Console& console);
 void serial_receive(Console& console);

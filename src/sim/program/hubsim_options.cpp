@@ -78,6 +78,9 @@ public:
             const auto micros = seconds(value);
             if (!micros) return "--silent-for wants a number of seconds";
             o_.responder.faults.silent_for = *micros;
+        } else if (name == "--download-report") {
+            if (value != "4" && value != "5") return "--download-report wants 4 or 5";
+            o_.responder.download_report_with_status = value == "5";
         } else if (name == "--restart-time" || name == "--erase-time") {
             const auto micros = seconds(value);
             if (!micros) return name + " wants a number of seconds";
@@ -219,6 +222,9 @@ The hub:
                           KRV824U-24)
   --foreign-device        answer the pre-probe that hubs leave unanswered, as
                           another kind of device on a serial port does
+  --download-report N     answer the SW Download request with a report of N
+                          bytes: 4 (code, 0, checksum; default) or 5 (code, 0,
+                          status, checksum)
   --restart-time S        seconds of silence after a reset (default 3)
   --erase-time S          seconds the bootloader takes to erase (default 1)
 

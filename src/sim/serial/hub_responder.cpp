@@ -140,7 +140,7 @@ void HubResponder::answer(const Request& request) {
             return;
         }
         case RequestKind::swDownload:
-            reply(name, encode_ack(0x0C), delay);
+            reply(name, encode_download_report(options_.download_report_with_status), delay);
             enter_bootloader();
             later(options_.boot_announce_delay, [this] {
                 if (mode_ == Mode::bootloader) bootloader_.start();

@@ -22,6 +22,9 @@ struct ResponderOptions {
     // The firmware is marked invalid: a restart ends in the bootloader, and
     // the telemetry after it says the hub needs programming.
     bool needs_programming = false;
+    // The SW Download request is answered with the five-byte report (code,
+    // 0, status, checksum) instead of the four-byte one.
+    bool download_report_with_status = false;
     HubIo::Micros reply_delay = 1'000;       // time the hub takes to answer
     HubIo::Micros restart_time = 3'000'000;  // silence after a reset
     HubIo::Micros erase_time = 1'000'000;

@@ -27,6 +27,10 @@ bool has_port(const HubModel& hub, std::uint8_t port) { return port < hub.port_c
 
 Bytes encode_ack(std::uint8_t code, std::uint8_t status) { return with_checksum({code, status}); }
 
+Bytes encode_download_report(bool with_status) {
+    return with_status ? with_checksum({0x0C, 0x00, ackDone}) : encode_ack(0x0C);
+}
+
 Bytes encode_identify(const HubModel& hub, std::uint8_t device_byte) {
     return with_checksum({0x00, static_cast<std::uint8_t>(hub.port_count()), hub.firmware_revision(), device_byte,
                           hub.poe_id_revision()});

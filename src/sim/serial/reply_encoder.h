@@ -16,6 +16,9 @@ inline constexpr std::uint8_t ackRefused = 0x01;
 
 // Four bytes: the code answered, `status`, checksum.
 Bytes encode_ack(std::uint8_t code, std::uint8_t status = ackDone);
+// The application's answer to the SW Download request: four bytes (code 12,
+// 0, checksum), or five with a status byte of 0 before the checksum.
+Bytes encode_download_report(bool with_status);
 // Answer to Identify: code 0, port count, firmware revision, `device_byte`
 // (0x11 or 0xF1), PoE ID revision, checksum.
 Bytes encode_identify(const HubModel& hub, std::uint8_t device_byte);

@@ -1,0 +1,96 @@
+#include "core/state/received_bytes.h"
+
+#include <algorithm>
+
+namespace talvern {
+
+namespace {
+
+constexpr std::uint8_t telemetryFirst = 0x03;
+constexpr std::uint8_t telemetrySecond = 0xFF;
+constexpr std::size_t shortReport = 4;
+constexpr std::size_t longReport = 5;
+
+// The sum of the bytes before the last two equals the last two, high first.
+bool sum_checks(const Bytes& bytes, std::size_t length) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < length - 2; ++i) sum += bytes[i];
+    return sum == static_cast<std::uint32_t>(bytes[length - 2]) * 256U + bytes[length - 1];
+}
+
+}  // namespace
+
+void ReceivedBytes::await(int length, Cut cut) {
+    awaited_ = length;
+    cut_ = cut;
+}
+
+void ReceivedBytes::add(const Bytes& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+
+void ReceivedBytes::discard() {
+    const bool whole_telemetry =
+        bytes_.size() >= telemetryLength && starts_like_telemetry() && sum_checks(bytes_, telemetryLength);
+    bytes_.resize(whole_telemetry ? telemetryLength : 0);
+}
+
+bool ReceivedBytes::starts_like_telemetry() const {
+    return !bytes_.empty() && bytes_[0] == telemetryFirst && (bytes_.size() < 2 || bytes_[1] == telemetrySecond);
+}
+
+bool ReceivedBytes::report_checks(std::size_t length) const {
+    return bytes_.size() >= length && sum_checks(bytes_, length);
+}
+
+std::optional<ReceivedBytes::Frame> ReceivedBytes::take() {
+    if (bytes_.empty()) return std::nullopt;
+    std::size_t length = 0;
+    bool telemetry = false;
+    if (starts_like_telemetry()) {
+        // One byte cannot tell; from two on, 03 FF waits for the whole telemetry.
+        if (bytes_.size() < 2 || bytes_.size() < telemetryLength) return std::nullopt;
+        length = telemetryLength;
+        telemetry = true;
+    } else if (cut_ == Cut::download_report) {
+        if (report_checks(shortReport)) {
+            length = shortReport;
+        } else if (report_checks(longReport)) {
+            length = longReport;
+        } else if (bytes_.size() > shortReport) {
+            length = bytes_.size();  // no report checks: the chunk as it is
+        } else {
+            return std::nullopt;
+        }
+    } else if (awaited_ <= 1) {
+        length = bytes_.size();
+    } else if (bytes_.size() >= static_cast<std::size_t>(awaited_)) {
+        length = static_cast<std::size_t>(awaited_);
+    } else {
+        return std::nullopt;
+    }
+    Frame frame{telemetry, Bytes(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length))};
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length));
+    return frame;
+}
+
+Bytes ReceivedBytes::take_all() {
+    Bytes all;
+    all.swap(bytes_);
+    return all;
+}
+
+int ReceivedBytes::wanted() const {
+    const auto held_now = static_cast<int>(bytes_.size());
+    constexpr auto telemetry = static_cast<int>(telemetryLength);
+    if (!bytes_.empty() && starts_like_telemetry()) {
+        // A second byte tells whether 03 starts the telemetry or a reply.
+        if (held_now < 2) return 1;
+        return std::max(1, telemetry - held_now);
+    }
+    if (cut_ == Cut::download_report) return std::max(1, static_cast<int>(shortReport) - held_now);
+    if (awaited_ <= 1) return 1;
+    // Wake at the telemetry's length first: it may come in place of the reply.
+    const int next = bytes_.empty() ? std::min(awaited_, telemetry) : awaited_;
+    return std::max(1, next - held_now);
+}
+
+}  // namespace talvern
