@@ -31,13 +31,20 @@ void reset_serial_link(Console& console) {
     form.Detect_Legacy.set_visible(true);
 
     state.pending_system_read = true;
-    if (reopen_serial_port(console)) {
-        send_pending_requests(console);
-        wait_seconds(console, 0.5F);
-        send_pending_requests(console);
+    if (!reopen_serial_port(console)) {
+        // Nothing polls a port that is not open: the check box says so.
+        form.Interval_Update.set_value(vbUnchecked);
+        state.link_watch_paused = false;
+        return;
     }
-    // LinkTimer stays off; the next chunk received re-arms it.
+    send_pending_requests(console);
+    wait_seconds(console, 0.5F);
+    send_pending_requests(console);
     state.link_watch_paused = false;
+    // The watch runs from here: a hub that stays silent, such as one that
+    // does not come back from a reset, is reported like any lost link.
+    form.LinkTimer.set_enabled(false);
+    form.LinkTimer.set_enabled(true);
 }
 
 void end_snmp_batch(Console& console) {
