@@ -71,9 +71,15 @@ private:
     QList<QPointer<QWidget>> handled_;
 };
 
-TEST(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
-    const auto link = std::filesystem::temp_directory_path() / ("talvern-dlline-" + std::to_string(::getpid()));
-    const auto folder = testing::program_folder_for("download", link.string());
+// The parameter is the length of the report the hub's application answers
+// the SW Download request with: four or five bytes.
+class DownloadProgram : public ::testing::TestWithParam<int> {};
+
+TEST_P(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
+    const std::string report = std::to_string(GetParam());
+    const auto link =
+        std::filesystem::temp_directory_path() / ("talvern-dlline-" + report + "-" + std::to_string(::getpid()));
+    const auto folder = testing::program_folder_for("download-" + report, link.string());
     struct RemoveAtEnd {
         std::filesystem::path path;
         ~RemoveAtEnd() { std::filesystem::remove_all(path); }
@@ -83,8 +89,9 @@ TEST(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
     const auto file = folder / "hub firmware.s99";
     testing::write_lines(file, fw.lines);
     {
-        ChildProcess hub(bin_dir() / "krv-hubsim", {"--serial", link.string(), "--trace", trace.string(),
-                                                    "--erase-time", "0.3", "--restart-time", "1"});
+        ChildProcess hub(bin_dir() / "krv-hubsim",
+                         {"--serial", link.string(), "--trace", trace.string(), "--erase-time", "0.3", "--restart-time",
+                          "1", "--download-report", report});
         ASSERT_TRUE(testing::wait_for_path(link));
 
         testing::RealTimeConsole rt(folder);
@@ -131,6 +138,9 @@ TEST(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
     ASSERT_EQ(telemetry.size(), 15U);
     EXPECT_EQ(telemetry[2] & 0x02, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReportForms, DownloadProgram, ::testing::Values(4, 5),
+                         [](const auto& info) { return std::to_string(info.param) + "_byte_report"; });
 
 }  // namespace
 }  // namespace talvern

@@ -50,7 +50,9 @@ TEST(HubsimOptions, ReadsEveryOption) {
                                         "--restart-time",
                                         "0.5",
                                         "--erase-time",
-                                        "0"});
+                                        "0",
+                                        "--download-report",
+                                        "5"});
     ASSERT_EQ(parsed.error, "");
     const HubsimOptions& o = parsed.options;
     EXPECT_EQ(o.serial_link, "/tmp/hub");
@@ -72,6 +74,7 @@ TEST(HubsimOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.responder.start_in_bootloader);
     EXPECT_TRUE(o.responder.needs_programming);
     EXPECT_EQ(o.responder.identify_byte, 0xF1);
+    EXPECT_TRUE(o.responder.download_report_with_status);
     EXPECT_DOUBLE_EQ(o.responder.faults.drop, 0.1);
     EXPECT_DOUBLE_EQ(o.responder.faults.corrupt, 0.2);
     EXPECT_DOUBLE_EQ(o.responder.faults.garbage, 0.3);
@@ -110,6 +113,7 @@ TEST(HubsimOptions, RefusesBadInputWithAReason) {
         {"--serial", "/tmp/hub", "--drop", "1.5"},
         {"--serial", "/tmp/hub", "--split", "often"},
         {"--serial", "/tmp/hub", "--identify-byte", "0x10"},
+        {"--serial", "/tmp/hub", "--download-report", "6"},
         {"--serial", "/tmp/hub", "--part-number", ""},
         {"--serial", "/tmp/hub", "--devices", "25:1"},
         {"--serial", "/tmp/hub", "--devices", "1:5"},
