@@ -29,10 +29,13 @@ void lay_out(Dialog& form, QDialog& window) {
     button->setAutoDefault(false);
     inner->addWidget(button, 0, Qt::AlignHCenter);
     outer->addWidget(frame);
-    // The button puts the focus in the text box when it arms it.
-    form.Text1.add_listener([text, &form] {
+    // Arming the dialog for typing (text box enabled, button reading "Save")
+    // puts the focus in the text box, whichever of the two changes last.
+    auto focus_when_armed = [text, &form] {
         if (form.Text1.enabled() && form.Command1.caption() == "Save") text->setFocus();
-    });
+    };
+    form.Text1.add_listener(focus_when_armed);
+    form.Command1.add_listener(focus_when_armed);
     bind_form(form, window);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/app/startup.h"
 #include "core/auxiliary/countdown.h"
@@ -101,6 +102,46 @@ TEST_F(CommandDialogsViewTest, ClicksOnTheRealWidgetsReachTheModelAndTheHub) {
     rig.loop.run_for(second);
     EXPECT_EQ(hub.model().port_description(5), "Lab bench ");
     EXPECT_EQ(in<QLineEdit>(view, "Port_Description(5)")->text(), QStringLiteral("Lab bench "));
+}
+
+TEST_F(CommandDialogsViewTest, EditPutsTheKeyboardInTheTextBox) {
+    link();
+    struct Edit {
+        LinkType type;
+        const char* button;  // on the main window
+        QDialog* dialog;
+        TextBox& text;
+    };
+    const std::vector<Edit> edits{
+        {LinkType::serial, "Command1(4)", &key_in, console.key_in_dialog.Text1},
+        {LinkType::serial, "Command2", &key_in, console.key_in_dialog.Text1},
+        {LinkType::snmp, "Command1(4)", &port_dialog, console.port_dialog.Text1},
+        {LinkType::snmp, "Command2", &port_dialog, console.port_dialog.Text1},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(std::string(edit.button) + (edit.type == LinkType::snmp ? " SNMP" : " serial"));
+        console.state.connection_type = edit.type;
+        std::string typed;
+        // The operator works in the main window, then the dialog takes over.
+        // The offscreen platform activates windows through queued events.
+        view.activateWindow();
+        QApplication::processEvents();
+        rig.host.on_modal(edit.dialog->objectName().toStdString(), [&] {
+            edit.dialog->activateWindow();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), edit.dialog);
+            auto* button = in<QPushButton>(*edit.dialog, "Command1");
+            QTest::mouseClick(button, Qt::LeftButton);
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_NE(focus, nullptr);
+            if (focus) QTest::keyClicks(focus, QStringLiteral("Bench 7"));
+            typed = edit.text.text();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        in<QPushButton>(view, edit.button)->click();
+        EXPECT_EQ(typed, "Bench 7");
+        EXPECT_FALSE(edit.dialog->isVisible());
+    }
 }
 
 TEST_F(CommandDialogsViewTest, DescriptionDialogsCloseBoxCancelsAndUnloads) {
