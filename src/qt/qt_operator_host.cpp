@@ -94,13 +94,26 @@ void QtOperatorHost::show_modal(Form& form) {
         qFatal("No view is attached to the form %s", form.name().c_str());
     }
     Modal& modal = it->second;
-    modal.view->setWindowModality(Qt::ApplicationModal);
+    QWidget& view = *modal.view;
+    if (view.windowModality() != Qt::ApplicationModal) {
+        // Qt applies a window's modality when it is shown: a view already
+        // shown without it is shown again.
+        const bool shown = view.isVisible();
+        view.hide();
+        view.setWindowModality(Qt::ApplicationModal);
+        view.setVisible(shown);
+    }
     form.show();
     if (!form.visible()) return;
     QEventLoop loop;
     QEventLoop* outer = std::exchange(modal.loop, &loop);
     loop.exec();
     modal.loop = outer;
+    if (form.visible()) return;
+    // Hidden: a wait further out on the same form ends too, and a later
+    // showing without this host is not modal.
+    if (outer) outer->quit();
+    if (modal.view) modal.view->setWindowModality(Qt::NonModal);
 }
 
 }  // namespace talvern::qt

@@ -25,8 +25,9 @@ public:
     std::string open_file(const OpenFileRequest& request) override;
     // Does not ask to replace an existing file: the caller appends to it.
     std::string save_file(const OpenFileRequest& request) override;
-    // Shows the form's view application-modal and turns a nested event loop
-    // until the form is hidden.
+    // Shows the form's view application-modal, also when it is already
+    // shown without modality, and turns a nested event loop until the form is
+    // hidden; the view is not modal afterwards.
     void show_modal(Form& form) override;
 
 private:

@@ -77,6 +77,49 @@ TEST_F(AuxiliaryWindowsTest, ModalCountdownReturnsWhenItCloses) {
     EXPECT_EQ(linked.rig.host.modal_forms().back(), "Waiting");
 }
 
+TEST_F(AuxiliaryWindowsTest, ModalCountdownOverAShowingOneWaitsItsFullTime) {
+    struct Showing {
+        const char* caption;
+        int seconds;
+        testing::Micros shown_for;  // before the modal countdown is asked for
+    };
+    std::vector<std::string> texts;
+    console.waiting.Text1.add_listener([&] { texts.push_back(console.waiting.Text1.text()); });
+    for (const Showing& showing : {Showing{"Successful !! Please Wait 15 sec.", 15, 2 * second + second / 2},
+                                   Showing{"Please Wait 10 sec.", 10, 10 * second + second / 3}}) {
+        SCOPED_TRACE(showing.caption);
+        show_countdown(console, showing.caption, showing.seconds, CountdownShow::modeless);
+        linked.rig.loop.run_for(showing.shown_for);
+        ASSERT_TRUE(console.waiting.visible());
+        texts.clear();
+        const auto start = linked.rig.loop.now();
+        show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
+        EXPECT_EQ(linked.rig.loop.now() - start, 6 * second);
+        EXPECT_EQ(texts, (std::vector<std::string>{"5 Sec.", "4 Sec.", "3 Sec.", "2 Sec.", "1 Sec.", "0 Sec."}));
+        EXPECT_EQ(console.waiting.Label1.caption(), "Please Wait 5 sec.");
+        EXPECT_FALSE(console.waiting.visible());
+        EXPECT_FALSE(console.waiting.WaitingTimer.enabled());
+    }
+}
+
+TEST_F(AuxiliaryWindowsTest, ContinueWaitsFiveSecondsWhileTheDownloadCountdownShows) {
+    linked.link();
+    show_countdown(console, "Successful !! Please Wait 15 sec.", 15, CountdownShow::modeless);
+    linked.rig.serial.attach(1, nullptr);  // the hub falls silent
+    testing::Micros continued = 0;
+    testing::Micros given_back = 0;
+    form.TX_SYS_CTRL.add_listener([&] {
+        if (continued > 0 && given_back == 0 && form.TX_SYS_CTRL.enabled()) given_back = linked.rig.loop.now();
+    });
+    linked.rig.host.on_modal("DisConnectDialog", [&] {
+        continued = linked.rig.loop.now();
+        console.disconnect.Command1.click();
+    });
+    linked.rig.loop.run_for(4 * second);
+    ASSERT_GT(continued, 0);
+    EXPECT_EQ(given_back - continued, 6 * second);
+}
+
 TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) {
     state.connection_type = LinkType::snmp;
     form.LinkTimer.set_enabled(true);

@@ -16,8 +16,14 @@ void show_countdown(Console& console, const std::string& caption, int seconds, C
     window.Label1.set_caption(caption);
     console.state.wait_countdown = seconds + 1;
     window.Text1.set_text(seconds_text(seconds));
-    if (window.visible()) return;  // already counting: it goes on from the new count
-    on_waiting_load(console);
+    if (window.visible()) {
+        // Already counting: the new count replaces the old one, its first
+        // tick a full second from now.
+        window.WaitingTimer.set_enabled(false);
+        window.WaitingTimer.set_enabled(true);
+    } else {
+        on_waiting_load(console);
+    }
     if (how == CountdownShow::modal)
         console.platform.host.show_modal(window);
     else
