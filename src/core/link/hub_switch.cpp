@@ -1,5 +1,7 @@
 #include "core/link/hub_switch.h"
 
+#include <algorithm>
+
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/platform/serial_port.h"
@@ -60,11 +62,27 @@ void switch_agent(Console& console) {
     state.snmp_pass = 0;
 }
 
+// Selects in SwitchList the entry that names the hub linked now, nothing
+// when none does.
+void select_linked_hub(Console& console) {
+    const LinkState& state = console.state;
+    ListBox& hubs = console.main.SwitchList;
+    const auto names_linked_hub = [&state](const std::string& entry) {
+        if (state.link_type_in_use == LinkType::serial) return entry_com_port(entry) == state.com_port;
+        return entry_agent_address(entry) == state.agent_address;
+    };
+    const auto& entries = hubs.items();
+    const auto linked = std::find_if(entries.begin(), entries.end(), names_linked_hub);
+    hubs.set_list_index(linked == entries.end() ? -1 : static_cast<int>(linked - entries.begin()));
+}
+
 }  // namespace
 
 void on_hub_switch(Console& console) {
     if (console.state.ignore_next_hub_click) {
+        // The dropped click moves no hub, so the list goes on showing the linked one.
         console.state.ignore_next_hub_click = false;
+        select_linked_hub(console);
         return;
     }
     if (console.state.connection_type == LinkType::serial)
