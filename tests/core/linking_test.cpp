@@ -222,6 +222,17 @@ TEST_F(LinkingTest, ChangingTheConnectionTypeEmptiesBothHubListsAndKeepsTheScanF
     }
 }
 
+TEST_F(LinkingTest, ConnectionTypeListWithNothingChosenKeepsTheTypeInUse) {
+    for (const int type : {1, 0}) {
+        dialog.SelectCombo1.choose(type);
+        dialog.SelectCombo1.choose(-1);
+        const bool snmp = type == 1;
+        EXPECT_EQ(state.connection_type, snmp ? LinkType::snmp : LinkType::serial) << type;
+        EXPECT_EQ(dialog.Command3.visible(), snmp) << type;
+        EXPECT_EQ(dialog.PortCombo1.visible(), !snmp) << type;
+    }
+}
+
 TEST(HubEntriesTest, PortNumbersAndAddresses) {
     EXPECT_EQ(entry_com_port("COM7 .....TALVERN Krv824U Device. "), 7);
     EXPECT_EQ(entry_com_port("COM12 Krv824U Device. "), 12);

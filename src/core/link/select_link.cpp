@@ -11,8 +11,10 @@ void on_connection_type_click(Console& console) {
     SelectLinkForm& dialog = console.select_link;
     console.main.SwitchList.clear();
     dialog.LinkList1.clear();
-    const bool serial = dialog.SelectCombo1.list_index() == 0;
-    console.state.connection_type = serial ? LinkType::serial : LinkType::snmp;
+    // A list with no item chosen keeps the type in use.
+    const int chosen = dialog.SelectCombo1.list_index();
+    if (chosen >= 0) console.state.connection_type = chosen == 0 ? LinkType::serial : LinkType::snmp;
+    const bool serial = console.state.connection_type == LinkType::serial;
     dialog.Command3.set_visible(!serial);
     dialog.PortCombo1.set_visible(serial);
     dialog.Label2.set_visible(serial);
