@@ -133,6 +133,11 @@ void NetSnmpManager::set_version(SnmpVersion version) {
     close_session();
 }
 
+void NetSnmpManager::set_endpoint(const SnmpEndpoint& endpoint) {
+    set_port(endpoint.port);
+    set_version(endpoint.version);
+}
+
 SnmpSendResult NetSnmpManager::open() {
     prepare_netsnmp(mib_folder_);
     open_ = true;

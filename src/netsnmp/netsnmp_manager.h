@@ -9,8 +9,6 @@ namespace talvern {
 
 class EventLoop;
 
-enum class SnmpVersion { v1, v2c };
-
 // The SNMP manager on net-snmp: SNMPv1 (or v2c) gets and sets over UDP, one
 // variable per request, no retries of its own. `send` blocks until the
 // answer or the time-out, as one blocking wait of `loop` when there is one.
@@ -25,6 +23,7 @@ public:
     void set_port(int port);
     int port() const { return port_; }
     void set_version(SnmpVersion version);
+    void set_endpoint(const SnmpEndpoint& endpoint) override;
 
     SnmpSendResult open() override;
     void close() override;

@@ -20,6 +20,10 @@ public:
     NetSnmpScanner& operator=(const NetSnmpScanner&) = delete;
 
     void set_version(SnmpVersion version) { version_ = version; }
+    void set_endpoint(const SnmpEndpoint& endpoint) override {
+        port_ = endpoint.port;
+        version_ = endpoint.version;
+    }
 
     void send_get(int tag, const std::string& address, const std::string& community, const std::string& identifier,
                   int timeout_ms) override;

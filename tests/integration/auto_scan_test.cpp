@@ -74,9 +74,10 @@ TEST(AutoScanIntegration, IpScanListsTheTwoHubSpellingsInAddressOrder) {
             testing::pump_until([&] { return testing::udp_bound(prefix + std::to_string(10 + i), port); }, 30000));
 
     // .10 to .13: the fourth address is silent.
-    testing::ScanRig rig(
-        testing::scan_folder("ipscan", "[TCP_IP]\r\nIP_0=" + prefix + "10.13.\r\n[Community]\r\nRead=public\r\n"),
-        port);
+    testing::ScanRig rig(testing::scan_folder("ipscan", "[TCP_IP]\r\nIP_0=" + prefix +
+                                                            "10.13.\r\n[Community]\r\nRead=public\r\n[SNMP]\r\nPort=" +
+                                                            std::to_string(port) + "\r\n"),
+                         port);
     Console console(rig.platform());
     console.state.ipset_path = console.program_file("IPset.INI");
     read_scan_ranges(console);

@@ -66,7 +66,8 @@ TEST(SnmpLink, NetSnmpManagerPollsAndWritesTheSimulatedHub) {
     qt::QtEventLoop loop;
     qt::QtSerialPort serial(folder.string());
     NetSnmpMibStore mibs(folder.string());
-    NetSnmpManager snmp(folder.string(), hub.port(), &loop);
+    // Made for the standard port: the agent's port comes from IPset.INI when the link starts.
+    NetSnmpManager snmp(folder.string(), SnmpEndpoint::standardPort, &loop);
     testing::HandsOffOperator host(loop);
     IniProfile profile;
     testing::NoWindows windows;

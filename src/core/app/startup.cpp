@@ -4,6 +4,7 @@
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 #include "core/link/select_link.h"
+#include "core/link/snmp_endpoint.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"
@@ -88,6 +89,7 @@ void start_snmp_link(Console& console) {
         if (!console.platform.mibs.load_mib(path)) console.message("The MIB file " + path + " could not be loaded.");
     }
     SnmpManager& manager = console.platform.snmp;
+    manager.set_endpoint(read_snmp_endpoint(console.platform.profile, state.ipset_path));
     const SnmpSendResult opened = manager.open();
     if (!opened.ok)
         console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);

@@ -9,6 +9,7 @@
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/link/scan_ranges.h"
+#include "core/link/snmp_endpoint.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/snmp_manager.h"
 #include "core/platform/snmp_scanner.h"
@@ -138,6 +139,7 @@ void scan_ip_ranges(Console& console) {
     if (!any_valid) return console.message("No Set Auto-Scan IP Address !!");
 
     load_mibs(console);
+    console.platform.scanner.set_endpoint(read_snmp_endpoint(console.platform.profile, console.state.ipset_path));
     const std::string part_number = console.platform.mibs.object_identifier("poeSystemProductPartNumber");
     console.select_link.LinkList1.clear();
 

@@ -6,6 +6,7 @@
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
 #include "core/link/select_link.h"
+#include "core/link/snmp_endpoint.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
@@ -66,6 +67,7 @@ bool open_snmp_link(Console& console) {
     stop_timers(console.main);
     state.link_watch_paused = true;
     SnmpManager& manager = console.platform.snmp;
+    manager.set_endpoint(read_snmp_endpoint(console.platform.profile, state.ipset_path));
     const SnmpSendResult opened = manager.open();
     if (!opened.ok) {
         console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/platform/snmp_endpoint.h"
+
 namespace talvern {
 
 enum SnmpRequestType : int { snmpGet = 32, snmpSet = 35 };
@@ -35,6 +37,8 @@ public:
     virtual void set_timeout_ms(int ms) = 0;
     virtual void set_agent(const std::string& dotted_address) = 0;
     virtual std::string agent() const = 0;
+    // The agents' port and protocol for the exchanges that follow.
+    virtual void set_endpoint(const SnmpEndpoint&) {}
 
     // Sends `request` to the agent and returns at the latest after the
     // time-out. When the agent answered, the reply handler has run and the

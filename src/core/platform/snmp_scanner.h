@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/snmp_endpoint.h"
+
 namespace talvern {
 
 // The outcome of one get sent by an SnmpScanner.
@@ -20,6 +22,8 @@ struct ScanAnswer {
 class SnmpScanner {
 public:
     virtual ~SnmpScanner() = default;
+    // The agents' port and protocol for the gets sent after it.
+    virtual void set_endpoint(const SnmpEndpoint&) {}
     // Sends a get of the numeric `identifier` to `address`; its outcome comes
     // back from `collect` under `tag`, at the latest `timeout_ms` later. A get
     // that cannot be sent comes back unanswered at the next `collect`.
