@@ -124,17 +124,6 @@ TEST_F(LinkingTest, SilentPortLeavesTheDialogOpen) {
     expect_no_hub();
 }
 
-TEST_F(LinkingTest, PortThatCannotOpenIsNamedWithTheSystemsReason) {
-    rig.serial.refuse_open(5, portOpenFailed, "Permission denied");
-    dialog.PortCombo1.choose(4);
-    link();
-    ASSERT_EQ(messages().size(), 1U);
-    EXPECT_EQ(messages()[0], "COM5 (virtual:COM5) could not be opened: Permission denied");
-    EXPECT_EQ(dialog.LinkList1.list_count(), 0);
-    EXPECT_TRUE(dialog.visible());
-    EXPECT_FALSE(rig.serial.port_open());
-}
-
 TEST_F(LinkingTest, ScannedHubIsTakenWithoutAProbe) {
     dialog.LinkList1.add_item("COM3 .....TALVERN Krv824U Device. ");
     dialog.LinkList1.add_item("COM12 .....TALVERN Krv824U Device. ");

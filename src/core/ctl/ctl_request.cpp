@@ -133,6 +133,8 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
         };
         if (word == "--help" || word == "-h") {
             r.help = true;
+        } else if (word == "--version") {
+            r.version = true;
         } else if (word == "--json") {
             r.json = true;
         } else if (word == "--csv") {
@@ -164,7 +166,7 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
         }
     }
     if (words.empty()) {
-        if (!r.help) parsed.error = "no command given";
+        if (!r.help && !r.version) parsed.error = "no command given";
         return parsed;
     }
     r.command = words.front();
@@ -197,7 +199,10 @@ std::string ctl_usage(const std::string& command) {
         "  --link COMn|ADDRESS  the hub: on a serial port (COM1 to COM16, mapped by [Serial]\n"
         "                       of the settings file), or by SNMP to a dotted IPv4 address\n"
         "  --ini FILE           the settings file (port mapping, SNMP port and communities,\n"
-        "                       scan ranges) instead of IPset.INI beside the program\n"
+        "                       scan ranges) instead of IPset.INI in the program's folder\n"
+        "                       or, when there is none, in $XDG_CONFIG_HOME/talvern\n"
+        "                       (~/.config/talvern)\n"
+        "  --version            the program's version\n"
         "  --help               this text; COMMAND --help tells about one command\n"
         "\n"
         "Commands:\n";

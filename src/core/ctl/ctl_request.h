@@ -15,12 +15,13 @@ struct CtlRequest {
     std::vector<std::string> args;  // the words after the command
     std::string link;               // --link: "COMn" or a dotted IPv4 address
     std::optional<int> com_port;    // --link as a serial port number
-    std::string ini;                // --ini: the settings file instead of IPset.INI beside the program
+    std::string ini;                // --ini: the settings file instead of the usual IPset.INI
     bool json = false;              // status --json
     bool csv = false;               // watch --csv
     double interval_s = 0;          // watch --interval: at least this long between lines
     bool force = false;             // download --force: send a file the check finds fault with
     bool help = false;
+    bool version = false;  // --version: print the program's version
 };
 
 struct ParsedCtl {
