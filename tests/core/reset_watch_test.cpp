@@ -30,6 +30,24 @@ TEST(ResetWatch, AHubThatNeverComesBackFromSystemResetIsReported) {
     EXPECT_LE(shown - reset_at, 20 * second);
 }
 
+// The telemetry of a hub that restarts from "System Reset" without valid
+// firmware comes while the console waits out the restart; it is still heard,
+// and the download is offered.
+TEST(ResetWatch, AHubThatComesBackNeedingProgrammingOffersTheDownload) {
+    LinkedConsole linked({.needs_programming = true});
+    linked.link();
+    linked.rig.host.answer_next_message(MessageAnswer::cancel);
+    linked.form.TX_SYS_CTRL.click();
+    const std::string prompt = "Needs Programming bit =1 . Download Process will be Started.";
+    ASSERT_TRUE(linked.rig.loop.run_until(
+        [&] {
+            for (const auto& m : linked.rig.host.messages())
+                if (m.text == prompt) return true;
+            return false;
+        },
+        20 * second));
+}
+
 // When Reset GUI cannot open the port again, nothing polls, and "Enable
 // Auto-Refresh" says so.
 TEST(ResetWatch, ResetGuiOnAPortThatWillNotReopenUnchecksAutoRefresh) {

@@ -124,14 +124,11 @@ void await_download_report(Console& console) {
 }
 
 bool discard_received(Console& console) {
-    SerialPort& port = console.serial;
-    if (!port.port_open()) return false;
-    // A status telemetry that came meanwhile is kept: it reports a restart,
+    if (!console.serial.discard_input()) return false;
+    // A whole status telemetry read meanwhile is kept: it reports a restart,
     // not the rest of a reply.
-    ReceivedBytes& received = console.state.received;
-    received.add(port.input());
-    received.discard();
-    return port.discard_input();
+    console.state.received.discard();
+    return true;
 }
 
 bool take_held_chunk(Console& console) {
@@ -177,7 +174,12 @@ void dispatch_reply(Console& console) {
         return true;
     };
     switch (code) {
-        case codeReset: console.loop.sleep_ms(resetPauseMs); break;
+        case codeReset:
+            console.loop.sleep_ms(resetPauseMs);
+            // The hub's telemetry after its restart may have come meanwhile:
+            // read it before the next request discards what waits.
+            state.received.add(console.serial.input());
+            break;
         case codePortWrite:
             ++state.port_write_index;
             if (past_last(state.port_write_index)) break;
