@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
     const talvern::ParsedCtl parsed = talvern::parse_ctl_arguments(arguments);
     if (!parsed.error.empty()) {
         std::cerr << "talvern-ctl: " << parsed.error << "\n";
-        return talvern::ctlUsage;
+        return talvern::usage_exit_code(arguments);
     }
     const talvern::CtlRequest& request = parsed.request;
 

@@ -340,7 +340,8 @@ TEST(CtlCommandLine, BadCommandLinesAreRefusedWithAReason) {
 TEST(CtlCommandLine, HelpNamesEachCommandAndTheExitCodes) {
     CtlRig ctl;
     EXPECT_EQ(ctl.run_words({"port", "--help"}), ctlDone);
-    EXPECT_EQ(ctl.out.str().rfind("Usage: talvern-ctl --link COMn|ADDRESS port N|all on|off\n", 0), 0U);
+    EXPECT_EQ(ctl.out.str().rfind("Usage: talvern-ctl --link COMn|ADDRESS port LIST|all on|off|cycle [--off S]\n", 0),
+              0U);
     const std::string program = ctl_usage("");
     for (const char* command : {"status", "port", "describe", "name", "reset", "save", "defaults", "refresh",
                                 "download", "scan", "watch", "Exit codes: 0"})

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/console/console.h"
+#include "core/ctl/ctl_cycle.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/status_report.h"
 #include "core/download/download_states.h"
 #include "core/platform/event_loop.h"
-#include "core/recording/readings_csv.h"
 
 namespace talvern {
 
@@ -19,6 +19,18 @@ constexpr double actionSeconds = 60;
 // A download sends one line per exchange; a large image takes minutes.
 constexpr double downloadSeconds = 1800;
 constexpr double readingsSeconds = 30;
+
+// Sets a check box through its click handler, also when it holds the value already.
+void set_box_with_handler(CheckBox& box, bool checked) {
+    if (box.checked() == checked) box.set_value(checked ? vbUnchecked : vbChecked);
+    box.set_value(checked ? vbChecked : vbUnchecked);
+}
+
+bool same_text(const std::string& shown, const std::string& wanted) {
+    return trimmed_hub_text(shown) == trimmed_hub_text(wanted);
+}
+
+}  // namespace
 
 // On the SNMP link an operator command only queues an action; the polling
 // cycle carries it out. Waits until it has.
@@ -32,12 +44,6 @@ bool await_snmp_action(CtlSession& session) {
     if (s.set_community.empty())
         session.io().err << "talvern-ctl: the settings file names no set community ([Community] Set=...)" << std::endl;
     return false;
-}
-
-// Sets a check box through its click handler, also when it holds the value already.
-void set_box_with_handler(CheckBox& box, bool checked) {
-    if (box.checked() == checked) box.set_value(checked ? vbUnchecked : vbChecked);
-    box.set_value(checked ? vbChecked : vbUnchecked);
 }
 
 // The description and name dialogs of both links answered with `text`:
@@ -54,11 +60,20 @@ void answer_text_dialogs(CtlSession& session, const std::string& text) {
     session.host.answer_form("PortDialog", [&c, type_into] { type_into(c.port_dialog.Text1, c.port_dialog.Command1); });
 }
 
-bool same_text(const std::string& shown, const std::string& wanted) {
-    return trimmed_hub_text(shown) == trimmed_hub_text(wanted);
+bool switch_ports(CtlSession& session, const std::vector<int>& ports, bool on) {
+    MainForm& form = session.console.main;
+    for (const int port : ports)
+        form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port - 1)].set_value(on ? vbChecked : vbUnchecked);
+    form.TX_PRT_CTRL.click();
+    if (!await_snmp_action(session) || !session.reload_settings()) return false;
+    for (const int port : ports) {
+        if (form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port - 1)].checked() != on) {
+            session.fail("the hub shows port " + std::to_string(port) + (on ? " off" : " on") + " after the change");
+            return false;
+        }
+    }
+    return true;
 }
-
-}  // namespace
 
 bool ctl_status(CtlSession& session) {
     CtlIo& io = session.io();
@@ -69,18 +84,18 @@ bool ctl_status(CtlSession& session) {
 }
 
 bool ctl_port(CtlSession& session) {
+    const CtlRequest& r = session.request;
+    // A protected port is never switched off, alone or with the others.
+    if (r.args[1] != "on" && !ports_unprotected(session)) return false;
+    if (r.args[1] == "cycle") return cycle_ports(session);
+    const bool on = r.args[1] == "on";
+    if (r.args[0] != "all") return switch_ports(session, r.ports, on);
     MainForm& form = session.console.main;
-    const std::string& which = session.request.args[0];
-    const bool on = session.request.args[1] == "on";
-    if (which == "all")
-        set_box_with_handler(form.sel_24_ports_enable, on);
-    else
-        form.PORT_SYS_MGMNT_2[static_cast<std::size_t>(std::stoi(which) - 1)].set_value(on ? vbChecked : vbUnchecked);
+    set_box_with_handler(form.sel_24_ports_enable, on);
     form.TX_PRT_CTRL.click();
     if (!await_snmp_action(session) || !session.reload_settings()) return false;
-    const int count = which == "all" ? std::min(session.console.state.system_port_count, portCount) : 1;
-    const std::size_t first = which == "all" ? 0 : static_cast<std::size_t>(std::stoi(which) - 1);
-    for (std::size_t p = first; p < first + static_cast<std::size_t>(count); ++p) {
+    const int count = std::min(session.console.state.system_port_count, portCount);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(count); ++p) {
         if (form.PORT_SYS_MGMNT_2[p].checked() != on) {
             session.fail("the hub shows port " + std::to_string(p + 1) + (on ? " off" : " on") + " after the change");
             return false;
@@ -167,32 +182,17 @@ bool ctl_download(CtlSession& session) {
             return !state.download_mode;
         },
         downloadSeconds, "end of the download");
-    if (!ended) return false;
+    if (!ended) {
+        if (session.host.refusal().find("Send the file anyway") != std::string::npos)
+            session.io().err << "talvern-ctl: the file fails the check and nothing was sent; --force sends it anyway"
+                             << std::endl;
+        return false;
+    }
     if (state.download_state == RST_SENT && !failed_after_reset) {
         session.io().err << "talvern-ctl: download done; the hub runs the new firmware" << std::endl;
         return true;
     }
     session.fail("the download did not finish");
-    return false;
-}
-
-bool ctl_watch(CtlSession& session) {
-    Console& c = session.console;
-    CtlIo& io = session.io();
-    const CtlRequest& r = session.request;
-    if (r.csv) io.out << readings_csv_header() << "\n" << std::flush;
-    double last_line = -1;
-    const int id = c.history.subscribe([&](const PowerSample& sample) {
-        const double now = sample.time.epoch_seconds;
-        if (last_line >= 0 && now - last_line < r.interval_s) return;
-        last_line = now;
-        io.out << (r.csv ? readings_csv_row(sample, r.link) + "\n" : watch_line(sample)) << std::flush;
-    });
-    // An interrupt is the way a watch ends; a lost hub fails it.
-    while (!session.interrupted() && session.host.refusal().empty() && !c.ended()) c.loop.process_events(50);
-    c.history.unsubscribe(id);
-    if (session.host.refusal().empty() && !c.ended()) return true;
-    session.fail(session.host.refusal().empty() ? "the console ended" : "");
     return false;
 }
 

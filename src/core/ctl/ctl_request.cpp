@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ctl/port_list.h"
 #include "core/link/hub_entries.h"
 
 namespace talvern {
@@ -21,16 +22,19 @@ struct CommandSpec {
     const char* usage;
 };
 
-constexpr std::array<CommandSpec, 12> commands{{
+constexpr std::array<CommandSpec, 15> commands{{
     {"status", 0, 0, true,
      "talvern-ctl --link COMn|ADDRESS status [--json]\n"
      "  Prints the system values and the table of the 24 ports as the window shows\n"
      "  them after one read sweep. --json prints one JSON document instead: numbers\n"
      "  as numbers, units in the key names.\n"},
     {"port", 2, 2, true,
-     "talvern-ctl --link COMn|ADDRESS port N|all on|off\n"
-     "  Switches port N (1 to 24), or every port, with \"Send Port Control\", then reads\n"
-     "  the hub's settings back and fails when the hub does not show the change.\n"},
+     "talvern-ctl --link COMn|ADDRESS port LIST|all on|off|cycle [--off S]\n"
+     "  Switches the ports of LIST (\"3\", \"3,7\", \"1-4\"), or every port, with \"Send\n"
+     "  Port Control\", then reads the hub's settings back and fails when the hub does\n"
+     "  not show the change. cycle switches them off, waits S seconds (5 by default)\n"
+     "  and switches them on again. Ports listed in [Protect] Ports= of the settings\n"
+     "  file are never cycled or switched off.\n"},
     {"describe", 2, 2, true,
      "talvern-ctl --link COMn|ADDRESS describe N TEXT\n"
      "  Sets the description of port N (1 to 24) to TEXT (at most 10 characters), then\n"
@@ -55,14 +59,33 @@ constexpr std::array<CommandSpec, 12> commands{{
      "  Downloads the firmware in the S-record FILE (.s19, .s99) over the serial link.\n"
      "  The file is checked first; --force sends a file the check finds fault with.\n"
      "  Progress goes to standard error; the exit code says whether the hub took it.\n"},
+    {"backup", 1, 1, true,
+     "talvern-ctl --link COMn|ADDRESS backup FILE\n"
+     "  Writes the hub's settings (name, port count, and per port the enable, priority,\n"
+     "  limit, legacy detection, description and power-management flags) to FILE as\n"
+     "  JSON. Over SNMP only what the link reads is kept: name, enables, descriptions.\n"},
+    {"restore", 1, 1, true,
+     "talvern-ctl --link COMn|ADDRESS restore FILE\n"
+     "  Writes the settings of a backup FILE to the hub, then reads them back. A file\n"
+     "  that does not read, or is for another port count, is refused before anything\n"
+     "  is sent.\n"},
+    {"check", 0, 0, true,
+     "talvern-ctl --link COMn|ADDRESS check [--warn R] [--crit R]\n"
+     "  A monitoring plugin: one status line with performance data; exit 0 OK, 1\n"
+     "  WARNING, 2 CRITICAL, 3 UNKNOWN. Consumption over R of the budget warns (0.8)\n"
+     "  or is critical (0.9); a port in fault is critical, a hub that does not answer\n"
+     "  too. Disabled and empty ports never alert.\n"},
     {"scan", 1, 1, false,
-     "talvern-ctl [--ini FILE] scan serial|RANGE\n"
-     "  The auto-scan: \"serial\" asks COM1 to COM16, a RANGE such as 10.0.0.1-254 asks\n"
-     "  every address of it for the hub's part number. Prints one hub per line.\n"},
+     "talvern-ctl [--ini FILE] scan serial|ip|RANGE\n"
+     "  The auto-scan: \"serial\" asks COM1 to COM16, \"ip\" every scan range of the\n"
+     "  settings file at once, a RANGE such as 10.0.0.1-254 every address of it, for\n"
+     "  the hub's part number. Prints one hub per line.\n"},
     {"watch", 0, 0, true,
-     "talvern-ctl --link COMn|ADDRESS watch [--csv] [--interval S]\n"
-     "  Prints a line per read sweep (a CSV row with --csv, after its header) until\n"
-     "  interrupted; --interval S leaves at least S seconds between lines.\n"},
+     "talvern-ctl --link COMn|ADDRESS watch [--csv [--no-header]] [--interval S]\n"
+     "  Prints a line per read sweep (a CSV row with --csv, after its header unless\n"
+     "  --no-header) until interrupted; --interval S leaves at least S seconds between\n"
+     "  lines. A lost hub is asked again every few seconds; --csv marks the gap and\n"
+     "  the return with a row each.\n"},
     {"help", 0, 1, false, "talvern-ctl help [COMMAND]\n  The help of the program or of one command.\n"},
 }};
 
@@ -70,6 +93,14 @@ const CommandSpec* find_command(const std::string& name) {
     for (const CommandSpec& spec : commands)
         if (name == spec.name) return &spec;
     return nullptr;
+}
+
+std::optional<double> ratio(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 || value > 10)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<int> port_number(const std::string& text) {
@@ -98,18 +129,28 @@ bool is_scan_range(const std::string& text) {
 }
 
 // What is wrong with the words of a known command, or "".
-std::string check_args(const CtlRequest& r) {
+std::string check_args(CtlRequest& r) {
     const auto& a = r.args;
     if (r.command == "port") {
-        if (a[0] != "all" && !port_number(a[0])) return "port wants a port number from 1 to 24 or \"all\"";
-        if (a[1] != "on" && a[1] != "off") return "port wants \"on\" or \"off\"";
+        if (a[0] != "all") {
+            const PortList list = parse_port_list(a[0]);
+            if (!list.error.empty())
+                return "port wants a port number from 1 to 24, a list such as 3,7 or 1-4, or \"all\": " + list.error;
+            r.ports = list.ports;
+        }
+        if (a[1] != "on" && a[1] != "off" && a[1] != "cycle") return "port wants \"on\" or \"off\", or \"cycle\"";
+        if (a[0] == "all" && a[1] == "cycle") return "cycle wants a list of ports, not \"all\"";
+    } else if (r.command == "backup" || r.command == "restore") {
+        if (a[0].empty()) return r.command + " wants a file name";
     } else if (r.command == "describe") {
         if (!port_number(a[0])) return "describe wants a port number from 1 to 24";
         if (a[1].size() > textMax) return "the hub keeps at most 10 characters of a description";
     } else if (r.command == "name") {
         if (a[0].size() > textMax) return "the hub keeps at most 10 characters of its name";
     } else if (r.command == "scan") {
-        if (a[0] != "serial" && !is_scan_range(a[0])) return "scan wants \"serial\" or a range such as 10.0.0.1-254";
+        if (a[0] != "serial" && a[0] != "ip" && !is_scan_range(a[0]))
+            return "scan wants \"serial\" or a range such as 10.0.0.1-254, or \"ip\" for every range of the settings "
+                   "file";
     } else if (r.command == "help") {
         if (!a.empty() && !find_command(a[0])) return "no command \"" + a[0] + "\"";
     }
@@ -141,6 +182,19 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
             r.csv = true;
         } else if (word == "--force") {
             r.force = true;
+        } else if (word == "--no-header") {
+            r.no_header = true;
+        } else if (word == "--off") {
+            const auto v = value("--off");
+            if (!v) return parsed;
+            r.off_s = seconds(*v);
+            if (!r.off_s) return {r, "--off wants seconds from 0 to 86400"};
+        } else if (word == "--warn" || word == "--crit") {
+            const auto v = value(word.c_str());
+            if (!v) return parsed;
+            (word == "--warn" ? r.warn : r.crit) = ratio(*v);
+            if (!(word == "--warn" ? r.warn : r.crit))
+                return {r, word + " wants a ratio of consumption to budget, such as 0.8"};
         } else if (word == "--link") {
             const auto v = value("--link");
             if (!v) return parsed;
@@ -177,9 +231,13 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
     if (r.args.size() < spec->min_args || r.args.size() > spec->max_args)
         return {r, "wrong number of words after " + r.command + "; see talvern-ctl " + r.command + " --help"};
     if (const std::string problem = check_args(r); !problem.empty()) return {r, problem};
+    const bool cycle = r.command == "port" && r.args[1] == "cycle";
     if ((r.json && r.command != "status") || ((r.csv || r.interval_s > 0) && r.command != "watch") ||
-        (r.force && r.command != "download"))
+        (r.force && r.command != "download") || (r.no_header && (r.command != "watch" || !r.csv)) ||
+        (r.off_s && !cycle) ||
+        ((r.warn || r.crit) && r.command != "check"))
         return {r, "an option does not belong to " + r.command + "; see talvern-ctl " + r.command + " --help"};
+    if (r.warn && r.crit && *r.crit < *r.warn) return {r, "--crit wants a ratio no smaller than --warn"};
     if (!r.link.empty()) {
         r.com_port = com_port_from_name(r.link);
         if (!r.com_port && !is_dotted_ipv4(r.link))
@@ -188,6 +246,20 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
     if (spec->needs_link && r.link.empty()) return {r, r.command + " wants --link COMn or --link ADDRESS"};
     if (r.command == "download" && !r.com_port) return {r, "download works on the serial link only (--link COMn)"};
     return parsed;
+}
+
+int usage_exit_code(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "--link" || word == "--ini" || word == "--interval" || word == "--off" || word == "--warn" ||
+            word == "--crit")
+            ++i;
+        else if (word.empty() || word[0] != '-' || word == "--")
+            return word == "check" || (word == "--" && i + 1 < arguments.size() && arguments[i + 1] == "check")
+                       ? 3
+                       : ctlUsage;
+    }
+    return ctlUsage;
 }
 
 std::string ctl_usage(const std::string& command) {
@@ -213,7 +285,8 @@ std::string ctl_usage(const std::string& command) {
     text +=
         "\n"
         "Exit codes: 0 done; 1 the hub refused, did not answer or did not show the change,\n"
-        "or the console asked a question no option answers; 2 a bad command line.\n"
+        "or the console asked a question no option answers; 2 a bad command line or a\n"
+        "file that does not read (check has its own: 0 to 3).\n"
         "Data goes to standard output, messages to standard error.\n";
     return text;
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/console/console.h"
+#include "core/ctl/ctl_host.h"
+#include "core/ctl/ctl_request.h"
+#include "core/ctl/ctl_session.h"
+#include "core/ctl/run_ctl.h"
+#include "sim/hub/virtual_hub.h"
+#include "sim/virtual/virtual_platform.h"
+
+namespace talvern::testing {
+
+enum class CtlLink { serial, snmp };
+
+inline constexpr const char* ctlAgentAddress = "192.168.1.20";
+
+// talvern-ctl's core on a console in virtual time, beside one simulated hub
+// that sits on COM1 and answers as an SNMP agent too; a class 3 device of
+// 6.5 W on port 3.
+class CtlRig {
+public:
+    using Micros = sim::VirtualEventLoop::Micros;
+    static constexpr Micros second = 1'000'000;
+
+    explicit CtlRig(CtlLink link = CtlLink::serial, const std::string& extra_settings = "")
+        : link_(link), hub(rig.loop, rig.serial, 1) {
+        rig.agents.add_agent(ctlAgentAddress, hub.model());
+        std::ofstream(rig.folder / "IPset.INI") << "[Community]\r\nRead=public\r\nSet=private\r\n" << extra_settings;
+        hub.model().attach_device(2, {.pd_class = 3, .draw_mw = 6500});
+        rig.loop.run_for(3 * second);  // the powered device settles
+    }
+
+    // Runs talvern-ctl with --link to the hub and these words; the parse must pass.
+    int run(std::vector<std::string> words) {
+        words.insert(words.begin(), {"--link", link_ == CtlLink::serial ? "COM1" : ctlAgentAddress});
+        const ParsedCtl parsed = parse_ctl_arguments(words);
+        EXPECT_EQ(parsed.error, "");
+        // Called on every turn of the loop: a probe as well as the interrupt.
+        CtlIo io{out, err, [this] { return each_turn && each_turn(); }};
+        return run_ctl(console, host, parsed.request, io);
+    }
+    std::string file(const std::string& name) const { return (rig.folder / name).string(); }
+    bool serial() const { return link_ == CtlLink::serial; }
+
+    CtlLink link_;
+    sim::VirtualPlatform rig;
+    CtlHost host{rig.loop};
+    sim::VirtualHub hub;
+    sim::HubModel& model = hub.model();
+    Console console{Platform{rig.loop, rig.serial, rig.agents, rig.scanner, rig.mibs, host, rig.profile, rig.windows,
+                             rig.folder.string()}};
+    std::ostringstream out;
+    std::ostringstream err;
+    std::function<bool()> each_turn;
+};
+
+class CtlBothLinks : public ::testing::TestWithParam<CtlLink> {};
+
+}  // namespace talvern::testing
