@@ -7,6 +7,7 @@
 #include <QString>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/run_ctl.h"
 #include "core/platform/ini_profile.h"
+#include "metrics/prometheus_exporter.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "netsnmp/netsnmp_scanner.h"
@@ -70,5 +72,17 @@ int main(int argc, char* argv[]) {
     talvern::CtlIo io{
         std::cout, std::cerr, [] { return interrupted != 0; },
         [](const std::string& text) { return talvern::qt::from_cp1252(text).toLocal8Bit().toStdString(); }};
+    // export serves its metrics from the start, before the hub answers.
+    std::unique_ptr<talvern::metrics::PrometheusExporter> exporter;
+    if (request.command == "export" && !request.help) {
+        try {
+            exporter = std::make_unique<talvern::metrics::PrometheusExporter>(request.listen);
+        } catch (const std::exception& error) {
+            std::cerr << "talvern-ctl: " << error.what() << "\n";
+            return talvern::ctlFailed;
+        }
+        std::cerr << "talvern-ctl: serving " << exporter->url() << std::endl;
+        io.snapshots = exporter.get();
+    }
     return talvern::run_ctl(console, host, request, io);
 }

@@ -22,7 +22,7 @@ struct CommandSpec {
     const char* usage;
 };
 
-constexpr std::array<CommandSpec, 15> commands{{
+constexpr std::array<CommandSpec, 16> commands{{
     {"status", 0, 0, true,
      "talvern-ctl --link COMn|ADDRESS status [--json]\n"
      "  Prints the system values and the table of the 24 ports as the window shows\n"
@@ -86,8 +86,27 @@ constexpr std::array<CommandSpec, 15> commands{{
      "  --no-header) until interrupted; --interval S leaves at least S seconds between\n"
      "  lines. A lost hub is asked again every few seconds; --csv marks the gap and\n"
      "  the return with a row each.\n"},
+    {"export", 0, 0, true,
+     "talvern-ctl --link COMn|ADDRESS export [--listen ADDR:PORT]\n"
+     "  Keeps the link and serves the hub's readings at http://ADDR:PORT/metrics for\n"
+     "  Prometheus (127.0.0.1:9824 unless --listen; port 0 takes a free one), from the\n"
+     "  latest read sweep, until interrupted. A lost hub is asked again every few\n"
+     "  seconds; meanwhile talvern_up is 0 and no reading is served.\n"},
     {"help", 0, 1, false, "talvern-ctl help [COMMAND]\n  The help of the program or of one command.\n"},
 }};
+
+// The metrics server's address unless --listen names another.
+constexpr const char* defaultListen = "127.0.0.1:9824";
+
+// "a.b.c.d:port", the port from 0 (any free one) to 65535.
+bool is_listen_address(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || !is_dotted_ipv4(text.substr(0, colon))) return false;
+    const std::string port = text.substr(colon + 1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return !port.empty() && error == std::errc{} && end == port.data() + port.size() && value >= 0 && value <= 65535;
+}
 
 const CommandSpec* find_command(const std::string& name) {
     for (const CommandSpec& spec : commands)
@@ -195,6 +214,12 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
             (word == "--warn" ? r.warn : r.crit) = ratio(*v);
             if (!(word == "--warn" ? r.warn : r.crit))
                 return {r, word + " wants a ratio of consumption to budget, such as 0.8"};
+        } else if (word == "--listen") {
+            const auto v = value("--listen");
+            if (!v) return parsed;
+            if (!is_listen_address(*v))
+                return {r, "--listen wants a dotted IPv4 address and a port, such as 127.0.0.1:9824"};
+            r.listen = *v;
         } else if (word == "--link") {
             const auto v = value("--link");
             if (!v) return parsed;
@@ -234,7 +259,7 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
     const bool cycle = r.command == "port" && r.args[1] == "cycle";
     if ((r.json && r.command != "status") || ((r.csv || r.interval_s > 0) && r.command != "watch") ||
         (r.force && r.command != "download") || (r.no_header && (r.command != "watch" || !r.csv)) ||
-        (r.off_s && !cycle) ||
+        (r.off_s && !cycle) || (!r.listen.empty() && r.command != "export") ||
         ((r.warn || r.crit) && r.command != "check"))
         return {r, "an option does not belong to " + r.command + "; see talvern-ctl " + r.command + " --help"};
     if (r.warn && r.crit && *r.crit < *r.warn) return {r, "--crit wants a ratio no smaller than --warn"};
@@ -244,6 +269,7 @@ ParsedCtl parse_ctl_arguments(const std::vector<std::string>& arguments) {
             return {r, "--link wants a port from COM1 to COM16 or a dotted IPv4 address"};
     }
     if (spec->needs_link && r.link.empty()) return {r, r.command + " wants --link COMn or --link ADDRESS"};
+    if (r.command == "export" && r.listen.empty()) r.listen = defaultListen;
     if (r.command == "download" && !r.com_port) return {r, "download works on the serial link only (--link COMn)"};
     return parsed;
 }
@@ -252,7 +278,7 @@ int usage_exit_code(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         if (word == "--link" || word == "--ini" || word == "--interval" || word == "--off" || word == "--warn" ||
-            word == "--crit")
+            word == "--crit" || word == "--listen")
             ++i;
         else if (word.empty() || word[0] != '-' || word == "--")
             return word == "check" || (word == "--" && i + 1 < arguments.size() && arguments[i + 1] == "check")

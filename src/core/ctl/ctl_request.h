@@ -25,6 +25,7 @@ struct CtlRequest {
     std::optional<double> warn;     // check --warn: the consumption-to-budget ratio that warns
     std::optional<double> crit;     // check --crit: the ratio that is critical
     bool no_header = false;         // watch --csv --no-header: rows only, to append to a file
+    std::string listen;             // export: the metrics server's ADDR:PORT
     bool help = false;
     bool version = false;  // --version: print the program's version
 };

@@ -11,6 +11,7 @@ namespace talvern {
 
 class Console;
 class CtlHost;
+class SnapshotSink;
 
 // Where talvern-ctl prints, and what tells it to stop.
 struct CtlIo {
@@ -18,6 +19,7 @@ struct CtlIo {
     std::ostream& err;  // messages and progress
     std::function<bool()> interrupted = [] { return false; };
     OutputText convert = [](const std::string& text) { return text; };
+    SnapshotSink* snapshots = nullptr;  // export: where the readings are served from
 };
 
 // One run of talvern-ctl on a console: linking, waiting for the hub, and

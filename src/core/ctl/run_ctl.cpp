@@ -7,6 +7,7 @@
 #include "core/ctl/ctl_backup.h"
 #include "core/ctl/ctl_check.h"
 #include "core/ctl/ctl_commands.h"
+#include "core/ctl/ctl_export.h"
 #include "core/ctl/ctl_scan.h"
 #include "core/ctl/ctl_session.h"
 
@@ -40,7 +41,9 @@ int run_ctl(Console& console, CtlHost& host, const CtlRequest& request, CtlIo& i
         console.end_program();
         return status;
     }
-    const bool done = request.command == "scan" ? ctl_scan(session) : run_linked(session);
+    const bool done = request.command == "scan"     ? ctl_scan(session)
+                      : request.command == "export" ? ctl_export(session)
+                                                    : run_linked(session);
     console.end_program();
     return done ? ctlDone : ctlFailed;
 }
