@@ -54,5 +54,17 @@ TEST_F(VirtualHubTest, ReplyTakesTheLineTimeOfItsBytes) {
     EXPECT_EQ(rig.serial.input().size(), 1u);
 }
 
+// A blocking sleep of the program runs none of its handlers, but the hub
+// answers and the bytes land in the port's buffer meanwhile, as on a real line.
+TEST_F(VirtualHubTest, TheLineGoesOnWhileTheProgramSleeps) {
+    bool handler_ran = false;
+    rig.serial.set_rthreshold(1);
+    rig.serial.set_on_comm([&] { handler_ran = true; });
+    rig.serial.output({0x04, 0x00, 0x04});
+    rig.loop.sleep_ms(100);
+    EXPECT_FALSE(handler_ran);
+    EXPECT_EQ(rig.serial.input().size(), 27u);
+}
+
 }  // namespace
 }  // namespace talvern::sim

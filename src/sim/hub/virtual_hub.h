@@ -27,7 +27,7 @@ public:
 
 private:
     Micros now() const override { return loop_.now(); }
-    void schedule(Micros delay, std::function<void()> action) override { loop_.post(delay, std::move(action)); }
+    void schedule(Micros delay, std::function<void()> action) override { loop_.post_device(delay, std::move(action)); }
     // What the hub sends reaches the console only while the console has this port open.
     void write(const Bytes& bytes) override;
 

@@ -1,5 +1,6 @@
 #include "sim/virtual/virtual_event_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,10 @@ void VirtualEventLoop::post(Micros delay, std::function<void()> action) {
     queue_.emplace(std::make_pair(now_ + std::max<Micros>(delay, 0), sequence_++), Event{std::move(action), 0});
 }
 
+void VirtualEventLoop::post_device(Micros delay, std::function<void()> action) {
+    queue_.emplace(std::make_pair(now_ + std::max<Micros>(delay, 0), sequence_++), Event{std::move(action), 0, true});
+}
+
 EventLoop::TimerId VirtualEventLoop::start_timer(int interval_ms, std::function<void()> tick) {
     const TimerId id = next_timer_++;
     timers_[id] = TimerEntry{static_cast<Micros>(interval_ms) * 1000, std::move(tick)};
@@ -41,7 +46,22 @@ void VirtualEventLoop::schedule_timer(TimerId id) {
 
 void VirtualEventLoop::stop_timer(TimerId id) { timers_.erase(id); }
 
-void VirtualEventLoop::sleep_ms(int ms) { now_ += static_cast<Micros>(ms) * 1000; }
+// The program runs nothing while it sleeps; devices go on, so bytes that
+// arrive meanwhile wait in the port's buffer.
+void VirtualEventLoop::sleep_ms(int ms) {
+    const Micros end = now_ + static_cast<Micros>(ms) * 1000;
+    for (;;) {
+        const auto due = std::find_if(queue_.begin(), queue_.end(), [end](const auto& entry) {
+            return entry.first.first > end || entry.second.device;
+        });
+        if (due == queue_.end() || due->first.first > end) break;
+        now_ = std::max(now_, due->first.first);
+        Event event = std::move(due->second);
+        queue_.erase(due);
+        event.action();
+    }
+    now_ = end;
+}
 
 // Runs the first event due now; false when none is due.
 bool VirtualEventLoop::run_due() {

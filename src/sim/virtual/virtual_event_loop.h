@@ -32,6 +32,9 @@ public:
     Micros now() const { return now_; }
     // Runs `action` once, `delay` microseconds from now.
     void post(Micros delay, std::function<void()> action);
+    // The same for a device's own work (a hub answering, bytes crossing a
+    // line): it goes on in time while the program is in a blocking sleep.
+    void post_device(Micros delay, std::function<void()> action);
     // Turns the loop until `done` holds or `limit` microseconds have passed;
     // returns whether `done` held.
     bool run_until(const std::function<bool()>& done, Micros limit);
@@ -42,6 +45,7 @@ private:
     struct Event {
         std::function<void()> action;
         TimerId timer = 0;  // 0: a posted one-shot
+        bool device = false;
     };
     void schedule_timer(TimerId id);
     bool run_due();

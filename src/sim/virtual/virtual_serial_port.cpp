@@ -57,7 +57,7 @@ bool VirtualSerialPort::output(const Bytes& bytes) {
     std::erase_if(in_flight_, [](const auto& flag) { return flag.use_count() == 1; });
     in_flight_.push_back(dropped);
     // The device is looked up on arrival: one detached meanwhile gets nothing.
-    loop_.post(line_to_peer_free_ - loop_.now(), [this, bytes, number, dropped] {
+    loop_.post_device(line_to_peer_free_ - loop_.now(), [this, bytes, number, dropped] {
         SerialPeer* device = peer(number);
         if (device && !*dropped) device->on_bytes(bytes);
     });
@@ -82,7 +82,7 @@ void VirtualSerialPort::send_to_console(const Bytes& bytes) {
     const unsigned generation = generation_;
     for (const std::uint8_t byte : bytes) {
         line_to_console_free_ = std::max(line_to_console_free_, loop_.now()) + byteTime;
-        loop_.post(line_to_console_free_ - loop_.now(), [this, byte, generation] { arrive(byte, generation); });
+        loop_.post_device(line_to_console_free_ - loop_.now(), [this, byte, generation] { arrive(byte, generation); });
     }
 }
 
