@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
         std::fputs(hubsim_usage().c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("krv-hubsim %s\n", TALVERN_VERSION);
+        return 0;
+    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "krv-hubsim: %s\nTry krv-hubsim --help.\n", parsed.error.c_str());
         return 2;

@@ -1,9 +1,7 @@
 // talvern-ctl: the console's core on the command line, on the same seams as
-// talvern-gui (the Qt event loop without widgets, QSerialPort, net-snmp).
-// The program folder is the executable's folder: IPset.INI and the MIB
-// files live there.
+// talvern-gui (the Qt event loop without widgets, QSerialPort, net-snmp),
+// with the same settings file and MIB files.
 #include <QCoreApplication>
-#include <QFile>
 #include <QString>
 #include <csignal>
 #include <iostream>
@@ -17,6 +15,7 @@
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/run_ctl.h"
 #include "core/platform/ini_profile.h"
+#include "core/platform/private_folder_profile.h"
 #include "metrics/prometheus_exporter.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
@@ -50,22 +49,28 @@ int main(int argc, char* argv[]) {
         return talvern::usage_exit_code(arguments);
     }
     const talvern::CtlRequest& request = parsed.request;
+    if (request.version) {
+        std::cout << "talvern-ctl " << TALVERN_VERSION << "\n";
+        return talvern::ctlDone;
+    }
 
-    const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    const std::string ipset = request.ini.empty() ? folder + "/IPset.INI" : request.ini;
-    talvern::IniProfile profile;
+    const talvern::qt::ProgramFiles files = talvern::qt::program_files(request.ini);
+    const std::string& ipset = files.settings.path;
+    talvern::IniProfile ini_files;
+    talvern::PrivateFolderProfile profile(ini_files, files.settings.private_folder);
     const int snmp_port = talvern::snmp_agent_port(profile, ipset);
     talvern::qt::QtEventLoop loop;
-    talvern::qt::QtSerialPort serial(folder);
-    if (!request.ini.empty()) serial.set_settings_file(request.ini);
-    talvern::NetSnmpMibStore mibs(folder);
-    talvern::NetSnmpManager snmp(folder, snmp_port, &loop);
+    talvern::qt::QtSerialPort serial(files.folder);
+    serial.set_settings_file(files.settings);
+    talvern::NetSnmpMibStore mibs(files.mib_folder);
+    talvern::NetSnmpManager snmp(files.mib_folder, snmp_port, &loop);
     snmp.set_version(talvern::snmp_version(profile, ipset));
-    talvern::NetSnmpScanner scanner(folder, snmp_port);
+    talvern::NetSnmpScanner scanner(files.mib_folder, snmp_port);
     scanner.set_version(talvern::snmp_version(profile, ipset));
     talvern::CtlHost host(loop);
     talvern::qt::X11WindowProbe windows;
-    talvern::Console console({loop, serial, snmp, scanner, mibs, host, profile, windows, folder});
+    talvern::Console console(
+        {loop, serial, snmp, scanner, mibs, host, profile, windows, files.folder, ipset, files.mib_folder});
 
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);

@@ -1,6 +1,5 @@
 // talvern-gui: the console on Qt, the serial port on QSerialPort and SNMP on
-// net-snmp. The program folder is the executable's folder: IPset.INI and the
-// MIB files live there.
+// net-snmp. IPset.INI and the MIB files are where program_files finds them.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include "core/link/hub_entries.h"
 #include "core/link/link_shortcut.h"
 #include "core/platform/ini_profile.h"
+#include "core/platform/private_folder_profile.h"
 #include "core/recording/recording.h"
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
@@ -40,6 +40,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
     parser.addHelpOption();
+    const QCommandLineOption version_option(QStringLiteral("version"), QStringLiteral("Print the version."));
+    parser.addOption(version_option);
     const QCommandLineOption link_option(
         QStringLiteral("link"),
         QStringLiteral("Link to a hub at start-up: on a serial port (COM1 to COM16), or by SNMP to the agent at a "
@@ -52,12 +54,23 @@ int main(int argc, char* argv[]) {
                        "with --link, for unattended logging."),
         QStringLiteral("FILE"));
     parser.addOption(record_option);
+    const QCommandLineOption ini_option(
+        QStringLiteral("ini"),
+        QStringLiteral("The settings file (port mapping, SNMP port and communities, scan ranges) instead of "
+                       "IPset.INI in the program's folder or, when there is none, in $XDG_CONFIG_HOME/talvern "
+                       "(~/.config/talvern)."),
+        QStringLiteral("FILE"));
+    parser.addOption(ini_option);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "talvern-gui: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version_option)) {
+        std::printf("talvern-gui %s\n", TALVERN_VERSION);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -82,21 +95,24 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-
-    talvern::IniProfile profile;
-    const std::string ipset = folder + "/IPset.INI";
+    const talvern::qt::ProgramFiles files =
+        talvern::qt::program_files(QFile::encodeName(parser.value(ini_option)).toStdString());
+    const std::string& ipset = files.settings.path;
+    talvern::IniProfile ini_files;
+    talvern::PrivateFolderProfile profile(ini_files, files.settings.private_folder);
     const int snmp_port = talvern::snmp_agent_port(profile, ipset);
     talvern::qt::QtEventLoop loop;
-    talvern::qt::QtSerialPort serial(folder);
-    talvern::NetSnmpMibStore mibs(folder);
-    talvern::NetSnmpManager snmp(folder, snmp_port, &loop);
+    talvern::qt::QtSerialPort serial(files.folder);
+    serial.set_settings_file(files.settings);
+    talvern::NetSnmpMibStore mibs(files.mib_folder);
+    talvern::NetSnmpManager snmp(files.mib_folder, snmp_port, &loop);
     snmp.set_version(talvern::snmp_version(profile, ipset));
-    talvern::NetSnmpScanner scanner(folder, snmp_port);
+    talvern::NetSnmpScanner scanner(files.mib_folder, snmp_port);
     scanner.set_version(talvern::snmp_version(profile, ipset));
     talvern::qt::QtOperatorHost host;
     talvern::qt::X11WindowProbe windows;
-    talvern::Console console({loop, serial, snmp, scanner, mibs, host, profile, windows, folder});
+    talvern::Console console(
+        {loop, serial, snmp, scanner, mibs, host, profile, windows, files.folder, ipset, files.mib_folder});
 
     talvern::qt::MainWindowView main_window(console);
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);

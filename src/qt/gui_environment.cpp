@@ -1,10 +1,20 @@
 #include "qt/gui_environment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
 
 namespace talvern::qt {
+
+ProgramFiles program_files(const std::string& ini_option) {
+    const SystemEnvironment environment;
+    ProgramFiles files;
+    files.folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    files.settings = locate_settings_file(files.folder, ini_option, environment);
+    files.mib_folder = locate_mib_folder(files.folder, environment);
+    return files;
+}
 
 bool display_available() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})

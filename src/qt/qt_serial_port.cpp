@@ -1,5 +1,6 @@
 #include "qt/qt_serial_port.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <tuple>
 #include <vector>
+
+#include "qt/serial_device_access.h"
 
 #ifdef __linux__
 #include <linux/serial.h>
@@ -74,22 +77,22 @@ std::optional<LineSettings> parse_settings(const std::string& text) {
     return line;
 }
 
-OpenResult open_failure(QSerialPort::SerialPortError error, const QString& text) {
+OpenResult open_failure(QSerialPort::SerialPortError error, const QString& text, const std::string& path) {
     const std::string reason = text.toStdString();
     switch (error) {
         case QSerialPort::DeviceNotFoundError: return {portNotFound, reason};
         case QSerialPort::OpenError: return {portAlreadyOpen, reason};
-        // A device held by another program fails the same way as a real
-        // permission problem; the operator needs to hear both.
-        case QSerialPort::PermissionError:
-            return {portOpenFailed, reason + " (no permission, or another program is using it)"};
+        case QSerialPort::PermissionError: return {portOpenFailed, reason + " (" + permission_reason(path) + ")"};
         default: return {portOpenFailed, reason};
     }
 }
 
+bool file_exists(const std::string& path) { return QFile::exists(QFile::decodeName(path.c_str())); }
+
 }  // namespace
 
-QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::move(program_folder)) {
+QtSerialPort::QtSerialPort(const std::string& program_folder)
+    : settings_file_(locate_settings_file(program_folder, "", SystemEnvironment())) {
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_ready_read(); });
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { on_error(error); });
@@ -101,16 +104,24 @@ QtSerialPort::~QtSerialPort() {
 }
 
 std::string QtSerialPort::device_path(int number) const {
-    std::string folder = program_folder_;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string key = "COM" + std::to_string(number);
-    const std::string file = settings_file_.empty() ? folder + "IPset.INI" : settings_file_;
-    std::string mapped = profile_.read(file, "Serial", key, "", 255);
+    std::string mapped = profile_.read(settings_file_.path, "Serial", key, "", 255);
     if (!mapped.empty()) return mapped;
     QList<QSerialPortInfo> devices = QSerialPortInfo::availablePorts();
     std::sort(devices.begin(), devices.end(), device_before);
     if (number < 1 || number > devices.size()) return "";
     return devices.at(number - 1).systemLocation().toStdString();
+}
+
+std::string QtSerialPort::no_device_reason() const {
+    const std::string port = "COM" + std::to_string(number_);
+    std::string reason = "there is no serial device for " + port + ": ";
+    if (file_exists(settings_file_.path))
+        return reason + settings_file_.path + " maps no device to it ([Serial] " + port + "=)";
+    reason += "no settings file maps one to it (looked for ";
+    for (std::size_t i = 0; i < settings_file_.looked_at.size(); ++i)
+        reason += (i == 0 ? "" : " and ") + settings_file_.looked_at[i];
+    return reason + ")";
 }
 
 void QtSerialPort::set_settings(const std::string& settings) {
@@ -130,10 +141,10 @@ OpenResult QtSerialPort::open() {
     if (number_ < 1 || number_ > 16) return {portInvalid, "COM" + std::to_string(number_) + " is not a port number"};
     if (!parse_settings(settings_)) return {portInvalid, "the line settings \"" + settings_ + "\" are not valid"};
     const std::string path = device_path(number_);
-    if (path.empty()) return {portNotFound, "there is no serial device for COM" + std::to_string(number_)};
+    if (path.empty()) return {portNotFound, no_device_reason()};
     port_.setPortName(QString::fromStdString(path));
     if (!port_.open(QIODevice::ReadWrite)) {
-        const OpenResult failed = open_failure(port_.error(), port_.errorString());
+        const OpenResult failed = open_failure(port_.error(), port_.errorString(), path);
         port_.clearError();
         return failed;
     }

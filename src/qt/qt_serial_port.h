@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/platform/file_locations.h"
 #include "core/platform/ini_profile.h"
 #include "core/platform/serial_port.h"
 #include "core/state/link_constants.h"
@@ -11,17 +12,18 @@
 namespace talvern::qt {
 
 // The console's serial port on QSerialPort. Port n is the device named by
-// key "COMn" of section "Serial" in IPset.INI in the program folder, else
-// the n-th serial device of the machine (USB and ACM devices first, by name).
+// key "COMn" of section "Serial" in the settings file, else the n-th serial
+// device of the machine (USB and ACM devices first, by name).
 class QtSerialPort : public SerialPort {
 public:
-    explicit QtSerialPort(std::string program_folder);
+    // Maps the ports by the settings file the program in `program_folder` uses.
+    explicit QtSerialPort(const std::string& program_folder);
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;
     QtSerialPort& operator=(const QtSerialPort&) = delete;
 
-    // Maps the ports by this settings file instead of IPset.INI in the program folder.
-    void set_settings_file(std::string path) { settings_file_ = std::move(path); }
+    // Maps the ports by this settings file instead.
+    void set_settings_file(SettingsFile file) { settings_file_ = std::move(file); }
 
     void set_comm_port(int number) override { number_ = number; }
     int comm_port() const override { return number_; }
@@ -55,8 +57,10 @@ private:
     void raise_later(int event);
     bool overrun_since_last_check();
 
-    std::string program_folder_;
-    std::string settings_file_;
+    // The reason a port number maps to no device.
+    std::string no_device_reason() const;
+
+    SettingsFile settings_file_;
     IniProfile profile_;
     QSerialPort port_;
     int number_ = 1;

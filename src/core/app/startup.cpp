@@ -85,7 +85,7 @@ void start_snmp_link(Console& console) {
     state.link_mode = LinkType::snmp;
     for (Timer* timer : {&form.Timer1, &form.Timer2, &form.LinkTimer, &form.SnmpTimer}) timer->set_enabled(false);
     for (const char* mib : {"SNMPv1-SMI.mib", "mib_ii.mib", "traps.mib", "talvern.mib"}) {
-        const std::string path = console.program_file(mib);
+        const std::string path = console.mib_file(mib);
         if (!console.platform.mibs.load_mib(path)) console.message("The MIB file " + path + " could not be loaded.");
     }
     SnmpManager& manager = console.platform.snmp;
@@ -116,7 +116,7 @@ void load_main_window(Console& console) {
     prepare_link_dialog(console);
     console.main.SwitchList.set_visible(false);
     console.main.SwitchList.clear();
-    state.ipset_path = console.program_file("IPset.INI");
+    state.ipset_path = console.settings_file();
     read_scan_ranges(console);
     read_communities(console);
 

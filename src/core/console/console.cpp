@@ -30,4 +30,15 @@ std::string Console::program_file(const std::string& name) const {
     return folder + name;
 }
 
+std::string Console::settings_file() const {
+    return platform.settings_file.empty() ? program_file("IPset.INI") : platform.settings_file;
+}
+
+std::string Console::mib_file(const std::string& name) const {
+    if (platform.mib_folder.empty()) return program_file(name);
+    std::string folder = platform.mib_folder;
+    if (folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
 }  // namespace talvern

@@ -36,6 +36,8 @@ struct Platform {
     Profile& profile;
     WindowProbe& windows;
     std::string program_folder;
+    std::string settings_file = {};  // IPset.INI; empty: in the program folder
+    std::string mib_folder = {};     // the MIB files; empty: the program folder
 };
 
 // One console: its windows, its shared state and the platform it runs on.
@@ -77,6 +79,10 @@ public:
 
     // A file in the program's folder.
     std::string program_file(const std::string& name) const;
+    // The settings file IPset.INI.
+    std::string settings_file() const;
+    // A MIB file.
+    std::string mib_file(const std::string& name) const;
 
 private:
     bool ended_ = false;

@@ -3,10 +3,10 @@
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
-#include "core/link/ip_address_dialog.h"
 #include "core/link/link_shortcut.h"
-#include "core/link/scan_ranges.h"
 #include "core/platform/event_loop.h"
+#include "core/platform/profile.h"
+#include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 
 namespace talvern {
@@ -30,6 +30,24 @@ std::string one_line(const std::string& text) {
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
+}
+
+// Why linking on serial port `number` failed: the port did not open (the
+// event log tells the device and the reason), or no hub answered on the
+// device, which no settings file may have chosen.
+std::string serial_link_failure(Console& console, int number, bool ini_option) {
+    const ListItems& lines = console.main.DebugLog.items();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->find(" could not be opened: ") != std::string::npos) return line->substr(line->find("COM"));
+    const std::string port = "COM" + std::to_string(number);
+    std::string text = "no hub answered on " + port + " (" + console.serial.device_path(number);
+    const std::string settings = console.settings_file();
+    if (!console.platform.profile.read(settings, "Serial", port, "", 255).empty()) return text + ")";
+    text += ", the machine's serial device " + std::to_string(number) + ": no [Serial] " + port + " in ";
+    // Without --ini, a settings file away from the program folder means there was none there.
+    const std::string beside = console.program_file("IPset.INI");
+    if (!ini_option && settings != beside) text += beside + " or ";
+    return text + settings + ")";
 }
 
 }  // namespace
@@ -87,11 +105,6 @@ bool CtlSession::link() {
     const CtlRequest& r = request;
     Console* c = &console;
     host.answer_form("SelectLink", [c, &r] {
-        if (!r.ini.empty()) {
-            c->state.ipset_path = r.ini;
-            read_scan_ranges(*c);
-            read_communities(*c);
-        }
         if (r.com_port)
             choose_port_and_link(*c, *r.com_port);
         else
@@ -100,7 +113,9 @@ bool CtlSession::link() {
     const std::uint64_t before = console.history.added();
     load_main_window(console);
     if (console.ended() || !host.refusal().empty()) {
-        fail(host.refusal().empty() ? "no link to " + r.link : "");
+        fail(serial()                 ? serial_link_failure(console, *r.com_port, !r.ini.empty())
+             : host.refusal().empty() ? "no link to " + r.link
+                                      : "");
         return false;
     }
     return wait_until([this, before] { return console.history.added() > before; }, linkSeconds,

@@ -127,7 +127,7 @@ private:
 
 void load_mibs(Console& console) {
     for (const char* mib : {"SNMPv1-SMI.mib", "mib_ii.mib", "traps.mib", "talvern.mib"})
-        console.platform.mibs.load_mib(console.program_file(mib));
+        console.platform.mibs.load_mib(console.mib_file(mib));
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ ParsedOptions parse_hubsim_options(const std::vector<std::string>& arguments) {
             parsed.help = true;
             return parsed;
         }
+        if (argument == "--version") {
+            parsed.version = true;
+            return parsed;
+        }
         std::string name = argument;
         std::optional<std::string> value;
         if (const auto equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
@@ -246,6 +250,7 @@ Faults on SNMP:
   --snmp-mute             take SNMP requests and never answer
 
   --help                  show this text
+  --version               show the program's version
 SIGINT, SIGTERM or SIGHUP ends the program and removes the link.
 )";
 }

@@ -35,6 +35,7 @@ struct HubsimOptions {
 struct ParsedOptions {
     HubsimOptions options;
     bool help = false;
+    bool version = false;
     std::string error;  // not empty: the command line is refused, with this reason
 };
 
