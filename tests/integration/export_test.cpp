@@ -235,5 +235,21 @@ TEST(ExportProgramServer, AnAddressInUseIsRefusedWithExitOne) {
     EXPECT_NE(second.err.find("cannot serve metrics at " + listen), std::string::npos) << second.err;
 }
 
+// The alert rules of docs/monitoring pass their own test file (each fires
+// after its time and not before), and the dashboard is JSON.
+TEST(MonitoringFiles, AlertRulesFireAsTheirTestsSayAndTheDashboardReads) {
+    const std::filesystem::path docs = std::filesystem::path(QT_TESTCASE_SOURCEDIR) / ".." / "docs" / "monitoring";
+    int status = 0;
+    const std::string out = testing::run_command(
+        "cd " + shell_quoted(docs.string()) + " && promtool test rules talvern-alerts.test.yml 2>&1", status);
+    EXPECT_EQ(status, 0) << out;
+    std::ifstream file(docs / "grafana-dashboard.json");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QJsonParseError error{};
+    const QJsonDocument dashboard = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_FALSE(dashboard.object()["panels"].toArray().isEmpty());
+}
+
 }  // namespace
 }  // namespace talvern
