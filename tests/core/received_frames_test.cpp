@@ -137,5 +137,18 @@ TEST(ReceivedFrames, LeftoverBytesAfterAReplyAreDiscardedByTheNextRequest) {
     EXPECT_EQ(outcome.written, (Bytes{0x05, 0x07, 0x00, 0x0C}));
 }
 
+// The hub's answer to Reset holds the console for the hub's restart, running
+// nothing; the telemetry the hub sends meanwhile is still heard.
+TEST(ReceivedFrames, ATelemetryThatArrivesDuringTheResetPauseIsHeard) {
+    sim::HubModel hub;
+    const Bytes telemetry = sim::encode_telemetry(hub, true);
+    Receiver receiver(4);
+    receiver.console.state.link_watch_paused = true;  // no hub answers what follows
+    receiver.rig.serial.send_to_console(sim::encode_ack(0x01));
+    receiver.rig.loop.post_device(3'000'000, [&] { receiver.rig.serial.send_to_console(telemetry); });
+    receiver.rig.loop.run_for(7'000'000);
+    EXPECT_EQ(receiver.telemetry, std::vector<Bytes>{telemetry});
+}
+
 }  // namespace
 }  // namespace talvern
