@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
     const talvern::qt::RuntimeFolder runtime;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop entry's name: window managers match the windows to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.talvern.Console"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Console for Krv824U Power-over-Ethernet hubs."));
     parser.addHelpOption();

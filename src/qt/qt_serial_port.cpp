@@ -91,8 +91,7 @@ bool file_exists(const std::string& path) { return QFile::exists(QFile::decodeNa
 
 }  // namespace
 
-QtSerialPort::QtSerialPort(const std::string& program_folder)
-    : settings_file_(locate_settings_file(program_folder, "", SystemEnvironment())) {
+QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::move(program_folder)) {
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_ready_read(); });
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { on_error(error); });
@@ -105,7 +104,7 @@ QtSerialPort::~QtSerialPort() {
 
 std::string QtSerialPort::device_path(int number) const {
     const std::string key = "COM" + std::to_string(number);
-    std::string mapped = profile_.read(settings_file_.path, "Serial", key, "", 255);
+    std::string mapped = profile_.read(settings_file().path, "Serial", key, "", 255);
     if (!mapped.empty()) return mapped;
     QList<QSerialPortInfo> devices = QSerialPortInfo::availablePorts();
     std::sort(devices.begin(), devices.end(), device_before);
@@ -113,14 +112,18 @@ std::string QtSerialPort::device_path(int number) const {
     return devices.at(number - 1).systemLocation().toStdString();
 }
 
+SettingsFile QtSerialPort::settings_file() const {
+    return settings_file_ ? *settings_file_ : locate_settings_file(program_folder_, "", SystemEnvironment());
+}
+
 std::string QtSerialPort::no_device_reason() const {
     const std::string port = "COM" + std::to_string(number_);
+    const SettingsFile settings = settings_file();
     std::string reason = "there is no serial device for " + port + ": ";
-    if (file_exists(settings_file_.path))
-        return reason + settings_file_.path + " maps no device to it ([Serial] " + port + "=)";
+    if (file_exists(settings.path)) return reason + settings.path + " maps no device to it ([Serial] " + port + "=)";
     reason += "no settings file maps one to it (looked for ";
-    for (std::size_t i = 0; i < settings_file_.looked_at.size(); ++i)
-        reason += (i == 0 ? "" : " and ") + settings_file_.looked_at[i];
+    for (std::size_t i = 0; i < settings.looked_at.size(); ++i)
+        reason += (i == 0 ? "" : " and ") + settings.looked_at[i];
     return reason + ")";
 }
 

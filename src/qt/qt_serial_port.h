@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/platform/file_locations.h"
@@ -16,8 +17,9 @@ namespace talvern::qt {
 // device of the machine (USB and ACM devices first, by name).
 class QtSerialPort : public SerialPort {
 public:
-    // Maps the ports by the settings file the program in `program_folder` uses.
-    explicit QtSerialPort(const std::string& program_folder);
+    // Maps the ports by the settings file a program in `program_folder` uses,
+    // found afresh at each mapping.
+    explicit QtSerialPort(std::string program_folder);
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;
     QtSerialPort& operator=(const QtSerialPort&) = delete;
@@ -57,10 +59,12 @@ private:
     void raise_later(int event);
     bool overrun_since_last_check();
 
+    SettingsFile settings_file() const;
     // The reason a port number maps to no device.
     std::string no_device_reason() const;
 
-    SettingsFile settings_file_;
+    std::string program_folder_;
+    std::optional<SettingsFile> settings_file_;
     IniProfile profile_;
     QSerialPort port_;
     int number_ = 1;
