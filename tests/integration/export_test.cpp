@@ -217,6 +217,7 @@ TEST_P(ExportProgram, ScrapesPassPromtoolHoldTheSimulatorsValuesAndFollowTheHub)
     const Series down = exporter.scrape_until([](const Series& t) { return up_is(t, 0); }, 40);
     EXPECT_TRUE(up_is(down, 0)) << exporter.err();
     EXPECT_FALSE(has_prefix(down, "talvern_port_")) << exporter.err();
+    EXPECT_EQ(down.count("talvern_power_consumption_watts") + down.count("talvern_power_budget_watts"), 0U);
     hub.start();
     EXPECT_TRUE(powered(exporter.scrape_until(powered, 40))) << exporter.err();
     const std::string err = exporter.err();
