@@ -25,6 +25,9 @@ foreach(size 16 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${TALVERN_APP_ID}.png)
 endforeach()
 
+# The exporter's service, one instance per hub (talvern-export@COM1).
+install(FILES ${talvern_packaging}/talvern-export@.service DESTINATION lib/systemd/system)
+
 # The guide with the pictures it shows, the copyright and the changelog.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${talvern_doc_dir}
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")

@@ -30,7 +30,8 @@ expected=(/usr/bin/talvern-gui /usr/bin/talvern-ctl /usr/bin/krv-hubsim
           /usr/share/snmp/mibs/talvern.mib /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml
           /usr/share/icons/hicolor/scalable/apps/$app.svg /usr/share/icons/hicolor/48x48/apps/$app.png
           /usr/share/man/man1/talvern-gui.1.gz /usr/share/man/man1/talvern-ctl.1.gz /usr/share/man/man1/krv-hubsim.1.gz
-          /usr/share/doc/talvern/guide.md /usr/share/doc/talvern/copyright)
+          /usr/share/doc/talvern/guide.md /usr/share/doc/talvern/copyright
+          /usr/lib/systemd/system/talvern-export@.service)
 for file in "${expected[@]}"; do
     grep -qx "$file" "$work/files" || fail "$file is not in the package"
 done
