@@ -28,9 +28,10 @@ endforeach()
 # The exporter's service, one instance per hub (talvern-export@COM1).
 install(FILES ${talvern_packaging}/talvern-export@.service DESTINATION lib/systemd/system)
 
-# The guide with the pictures it shows, the copyright and the changelog.
+# The guide with the pictures it shows, the monitoring examples, the copyright
+# and the changelog.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${talvern_doc_dir}
-        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.yml" PATTERN "*.json")
 install(FILES ${talvern_packaging}/copyright DESTINATION ${talvern_doc_dir})
 # Debian's documentation is compressed, reproducibly (no name, no time stamp).
 find_program(GZIP gzip REQUIRED)
