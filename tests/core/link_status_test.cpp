@@ -5,6 +5,7 @@
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "core/platform/serial_port.h"
+#include "linked_console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 
@@ -61,6 +62,62 @@ TEST_F(LinkStatusTest, SerialLinkSaysItsPortTheLastReplyAndWarnsWhenQuietForLong
     status = link_status(console);
     EXPECT_EQ(status.text, serial_text("port closed", 3));
     EXPECT_TRUE(status.warning);
+}
+
+TEST_F(LinkStatusTest, AnOldTotalSaysHowOldItIs) {
+    load_main_window(console);
+    rig.loop.run_for(second);
+    EXPECT_EQ(power_status(console), "Total power 0 W of 370 W");
+    // Supervision paused, as during a download: no dialog holds the clock.
+    console.main.LinkTimer.set_enabled(false);
+    // The hub fell silent after the first sweep; two polls on, the total ages.
+    rig.loop.run_for(3 * second);
+    EXPECT_EQ(power_status(console), "Total power 0 W of 370 W");
+    rig.loop.run_for(2 * second);
+    EXPECT_EQ(power_status(console), "Total power 0 W of 370 W (read 5 s ago)");
+    rig.loop.run_for(200 * second);
+    EXPECT_EQ(power_status(console), "Total power 0 W of 370 W (read 3 min ago)");
+}
+
+// The unit's total and budget come from the hub on the link in use, and only
+// once that hub has sent them.
+TEST(PowerStatus, TotalAndBudgetOfTheHubLinked) {
+    testing::LinkedConsole linked;
+    linked.hub.model().attach_device(0, {.pd_class = 3, .draw_mw = 6500});
+    linked.hub.model().attach_device(5, {.pd_class = 1, .draw_mw = 3100});
+    linked.rig.loop.run_for(3 * second);
+    EXPECT_EQ(power_status(linked.console), "");
+    linked.link();
+    EXPECT_EQ(power_status(linked.console), "Total power 9.6 W of 370 W");
+
+    // A hub that reports no budget.
+    sim::SystemSettings settings = linked.hub.model().system();
+    settings.limit_both_supplies = 0;
+    linked.hub.model().set_system(settings);
+    linked.rig.loop.run_for(2 * second);
+    EXPECT_EQ(power_status(linked.console), "Total power 9.6 W");
+
+    // Choosing a link shows no total, nor does a new link before its hub sends one.
+    linked.console.select_link.show();
+    EXPECT_EQ(power_status(linked.console), "");
+    linked.console.select_link.hide();
+    linked.state.link_opened_at = linked.rig.loop.time_of_day();
+    EXPECT_EQ(power_status(linked.console), "");
+    linked.rig.loop.run_for(3 * second);
+    EXPECT_EQ(power_status(linked.console), "Total power 9.6 W");
+}
+
+TEST(RecordingStatus, NamesTheFileWhileRecording) {
+    sim::VirtualPlatform rig;
+    Console console{rig.platform()};
+    EXPECT_EQ(recording_status(console), "");
+    for (const auto& [path, text] : std::vector<std::pair<std::string, std::string>>{
+             {"/home/op/runs/readings.csv", "\xE2\x97\x8F REC readings.csv"},
+             {"C:\\runs\\hub 2.csv", "\xE2\x97\x8F REC hub 2.csv"},
+             {"plain.csv", "\xE2\x97\x8F REC plain.csv"}}) {
+        console.state.recording_path = path;
+        EXPECT_EQ(recording_status(console), text) << path;
+    }
 }
 
 class LinkStatusAtMidnightTest : public LinkStatusTest {

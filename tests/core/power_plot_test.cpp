@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "linked_console.h"
+
 namespace talvern {
 namespace {
 
@@ -85,6 +89,58 @@ TEST(PowerPlot, MarksWhereThePortsStateChanges) {
     EXPECT_EQ(plot_lines(history, 5, 8, 100, port1).marks.size(), 2U);
     EXPECT_EQ(plot_lines(history, 4, 8, 100, port1).marks.front().at, (PlotPoint{1004, 0.0}));
     EXPECT_TRUE(plot_lines(history, 0, 8, 100, 2).marks.empty()) << "only picked ports are marked";
+}
+
+// Samples further apart than gapSeconds, and than a run of the scale shown,
+// have a gap between them.
+TEST(PowerPlot, GapsAreLongerThanTenSecondsAndThanARun) {
+    PowerHistory history(100);
+    for (const double t : {1000.0, 1002.0, 1004.0, 1014.0, 1024.5, 1026.0, 1046.0}) history.add({t, 0});
+    struct Case {
+        std::size_t first, last;
+        double run_seconds;
+        std::vector<PlotGap> gaps;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, 7, 1, {{1014, 1024.5}, {1026, 1046}}},  // ten seconds apart is no gap
+             {0, 7, 8, {{1014, 1024.5}, {1026, 1046}}},
+             {0, 7, 16, {{1026, 1046}}},  // shorter than a run
+             {0, 7, 32, {}},
+             {4, 7, 1, {{1026, 1046}}},  // the stretch from sample 4 on
+             {3, 5, 1, {{1014, 1024.5}}},
+             {5, 5, 1, {}},
+         }) {
+        EXPECT_EQ(plot_gaps(history, c.first, c.last, c.run_seconds), c.gaps)
+            << c.first << " to " << c.last << " in runs of " << c.run_seconds;
+    }
+}
+
+// A hub that falls silent for 20 s after every 245 replies, five sweeps:
+// each silence is a gap from the last sweep before it to the first after it.
+TEST(PowerPlot, ASilentHubLeavesAGapAtEachSilence) {
+    sim::ResponderOptions options;
+    options.faults.silent_after = 49 * 5;
+    options.faults.silent_for = 20 * testing::second;
+    testing::LinkedConsole linked(options);
+    // Each "Unit Disconnected" is answered with "Continue".
+    std::function<void()> carry_on = [&] {
+        linked.rig.host.on_modal("DisConnectDialog", carry_on);
+        linked.console.disconnect.Command1.click();
+    };
+    linked.rig.host.on_modal("DisConnectDialog", carry_on);
+    linked.link();
+    linked.rig.loop.run_for(90 * testing::second);
+    const PowerHistory& history = linked.console.history;
+    ASSERT_EQ(history.size(), 17U);
+    const std::vector<PlotGap> gaps = plot_gaps(history, 0, history.size(), 1);
+    ASSERT_EQ(gaps.size(), 3U);
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        EXPECT_EQ(gaps[g].from, history.at(4 + 5 * g).time.epoch_seconds) << g;
+        EXPECT_EQ(gaps[g].to, history.at(5 + 5 * g).time.epoch_seconds) << g;
+        EXPECT_GT(gaps[g].to - gaps[g].from, 20.0) << g;
+        EXPECT_LT(gaps[g].to - gaps[g].from, 25.0) << g;
+    }
+    EXPECT_TRUE(plot_gaps(history, 0, history.size(), 32).empty()) << "shorter than a run of 32 s";
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ public:
     explicit PowerHistory(std::size_t capacity = historyCapacity) : capacity_(capacity) {}
 
     PowerReading& current() { return current_; }
+    const PowerReading& current() const { return current_; }
+
+    // The time of day the unit's total in current() was decoded last; -1 before.
+    double total_read_at() const { return total_read_at_; }
+    void total_read(double time_of_day) { total_read_at_ = time_of_day; }
 
     // Keeps current() as the sample of `time`, then tells every listener.
     void add(const WallTime& time);
@@ -72,6 +77,7 @@ public:
 private:
     std::size_t capacity_;
     PowerReading current_;
+    double total_read_at_ = -1;
     std::vector<PowerSample> samples_;
     std::size_t head_ = 0;  // index of the oldest sample once the buffer is full
     std::uint64_t added_ = 0;

@@ -97,6 +97,17 @@ PlotLines plot_lines(const PowerHistory& history, std::size_t first, std::size_t
     return lines;
 }
 
+std::vector<PlotGap> plot_gaps(const PowerHistory& history, std::size_t first, std::size_t last, double run_seconds) {
+    std::vector<PlotGap> gaps;
+    const double longest_joined = std::max(gapSeconds, run_seconds);
+    for (std::size_t i = first + 1; i < last; ++i) {
+        const double from = history.at(i - 1).time.epoch_seconds;
+        const double to = history.at(i).time.epoch_seconds;
+        if (to - from > longest_joined) gaps.push_back({from, to});
+    }
+    return gaps;
+}
+
 double run_seconds_for(double seconds, std::size_t runs) {
     double run = 1;
     while (seconds / run > static_cast<double>(runs)) run *= 2;

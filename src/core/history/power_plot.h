@@ -48,4 +48,23 @@ PlotLines plot_lines(const PowerHistory& history, std::size_t first, std::size_t
 // `runs` runs.
 double run_seconds_for(double seconds, std::size_t runs);
 
+// Two samples further apart than this have no readings between them: the
+// link was lost, or a download or an auto-refresh switched off held the
+// polls. It is five serial polls, and several times an SNMP pass.
+constexpr double gapSeconds = 10;
+
+// A stretch without readings, from the time of the sample before it to the
+// time of the sample after it.
+struct PlotGap {
+    double from = 0;
+    double to = 0;
+    bool operator==(const PlotGap&) const = default;
+};
+
+// The gaps between samples `first` to `last` (excluded) that a plot cut into
+// runs of `run_seconds` shows: those longer than gapSeconds and than a run.
+// So a gap always lies between two runs, and one too short to see at the
+// scale shown is not drawn.
+std::vector<PlotGap> plot_gaps(const PowerHistory& history, std::size_t first, std::size_t last, double run_seconds);
+
 }  // namespace talvern

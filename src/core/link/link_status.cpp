@@ -3,12 +3,14 @@
 #include "core/console/console.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
+#include "core/telemetry/number_text.h"
 
 namespace talvern {
 
 namespace {
 
-constexpr const char* separator = " \xC2\xB7 ";  // a middle dot
+constexpr const char* separator = " \xC2\xB7 ";       // a middle dot
+constexpr const char* recordingDot = "\xE2\x97\x8F";  // a black circle
 constexpr double secondsPerDay = 24 * 3600.0;
 
 // Seconds from `since` to `now`, both times of day, across midnight.
@@ -17,21 +19,38 @@ double seconds_between(double since, double now) {
     return elapsed < 0 ? elapsed + secondsPerDay : elapsed;
 }
 
+// Whether `time` (a time of day, -1 for never) lies within the link in use.
+bool since_link_opened(const Console& console, double time) {
+    const double now = console.loop.time_of_day();
+    return time >= 0 && seconds_between(console.state.link_opened_at, now) >= seconds_between(time, now);
+}
+
 std::string duration_text(double seconds) {
     const long whole = static_cast<long>(seconds);
     if (whole < 120) return std::to_string(whole) + " s";
     return std::to_string(whole / 60) + " min";
 }
 
+bool linked(const Console& console) {
+    const LinkState& state = console.state;
+    if (console.select_link.visible() || state.link_opened_at < 0) return false;
+    return state.link_mode == LinkType::serial || !state.snmp_polling_off;
+}
+
+// The time between two polls of the link in use.
+int poll_ms(const Console& console) {
+    return console.state.link_mode == LinkType::serial ? console.main.Timer1.interval()
+                                                       : console.main.SnmpTimer.interval();
+}
+
 // The replies part: how long ago the last good reply came, or how long
-// nothing has come; `poll_ms` is the time between two polls.
-void describe_replies(const Console& console, int poll_ms, LinkStatus& status) {
+// nothing has come.
+void describe_replies(const Console& console, LinkStatus& status) {
     const LinkState& state = console.state;
     const double now = console.loop.time_of_day();
-    const bool replied = state.last_good_reply >= 0 &&
-                         seconds_between(state.link_opened_at, now) >= seconds_between(state.last_good_reply, now);
+    const bool replied = since_link_opened(console, state.last_good_reply);
     const double quiet = seconds_between(replied ? state.last_good_reply : state.link_opened_at, now);
-    status.warning = quiet * 1000 > poll_ms;
+    status.warning = quiet * 1000 > poll_ms(console);
     if (status.warning)
         status.text += "no reply for " + duration_text(quiet);
     else if (replied)
@@ -44,9 +63,8 @@ void describe_replies(const Console& console, int poll_ms, LinkStatus& status) {
 
 LinkStatus link_status(const Console& console) {
     const LinkState& state = console.state;
-    const MainForm& form = console.main;
     LinkStatus status;
-    if (console.select_link.visible() || state.link_opened_at < 0) {
+    if (!linked(console)) {
         status.text = "Not linked";
         return status;
     }
@@ -57,20 +75,34 @@ LinkStatus link_status(const Console& console) {
             status.text += "port closed";
             status.warning = true;
         } else {
-            describe_replies(console, form.Timer1.interval(), status);
+            describe_replies(console, status);
         }
         status.text += separator + std::to_string(state.checksum_error_count) + " checksum errors";
         return status;
     }
-    if (!state.snmp_polling_off) {
-        status.text = "SNMP " + state.agent_address + separator;
-        describe_replies(console, form.SnmpTimer.interval(), status);
-        if (state.snmp_failure_count > 0)
-            status.text += separator + std::to_string(state.snmp_failure_count) + " failed requests in a row";
-        return status;
-    }
-    status.text = "Not linked";
+    status.text = "SNMP " + state.agent_address + separator;
+    describe_replies(console, status);
+    if (state.snmp_failure_count > 0)
+        status.text += separator + std::to_string(state.snmp_failure_count) + " failed requests in a row";
     return status;
+}
+
+std::string power_status(const Console& console) {
+    const double read_at = console.history.total_read_at();
+    if (!linked(console) || !since_link_opened(console, read_at)) return "";
+    const PowerReading& reading = console.history.current();
+    std::string text = "Total power " + shortest_text(static_cast<float>(reading.total_dw) / 10.0F) + " W";
+    if (reading.limit_w != 0) text += " of " + std::to_string(reading.limit_w) + " W";
+    const double age = seconds_between(read_at, console.loop.time_of_day());
+    if (age * 1000 > 2.0 * poll_ms(console)) text += " (read " + duration_text(age) + " ago)";
+    return text;
+}
+
+std::string recording_status(const Console& console) {
+    const std::string& path = console.state.recording_path;
+    if (path.empty()) return "";
+    const std::size_t slash = path.find_last_of("/\\");
+    return std::string(recordingDot) + " REC " + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace talvern

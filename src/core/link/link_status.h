@@ -17,4 +17,14 @@ struct LinkStatus {
 
 LinkStatus link_status(const Console& console);
 
+// The unit's total power beside it, with the hub's budget where the hub
+// reports one (a limit of 0 is none): "Total power 61.2 W of 370 W". A total
+// older than two polls says how old it is (the SNMP cycle reads the system
+// objects once a link). Empty while no total was read on the link in use.
+std::string power_status(const Console& console);
+
+// A recording in progress, by the file's name: "● REC readings.csv"; empty
+// while none runs.
+std::string recording_status(const Console& console);
+
 }  // namespace talvern

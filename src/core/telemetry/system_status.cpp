@@ -59,6 +59,7 @@ void decode_system_status(Console& console) {
     PowerReading& reading = console.history.current();
     reading.total_dw = word_at(reply, 9);
     reading.limit_w = word_at(reply, 3);
+    console.history.total_read(console.loop.time_of_day());
     form.BOX_PWR.set_caption(shortest_text(static_cast<float>(word_at(reply, 9)) / 10.0F));
     form.SYSTEM_STATUS.set_caption(std::to_string(reply[11]));
     const unsigned firmware = reply[12];
