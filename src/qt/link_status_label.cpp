@@ -1,6 +1,7 @@
 #include "qt/link_status_label.h"
 
 #include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "core/console/console.h"
@@ -12,12 +13,24 @@ namespace {
 
 constexpr int refreshMs = 500;
 
-void show_status(QLabel& label, const LinkStatus& status) {
+QLabel* make_part(QStatusBar& bar, const char* object_name, const QString& accessible_name) {
+    auto* label = new QLabel(&bar);
+    label->setObjectName(QString::fromLatin1(object_name));
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(6, 0, 6, 0);
+    label->setAccessibleName(accessible_name);
+    return label;
+}
+
+void show_text(QLabel& label, const QString& text, const QString& description) {
+    if (label.text() == text) return;
+    label.setText(text);
+    label.setAccessibleDescription(description);
+}
+
+void show_link(QLabel& label, const LinkStatus& status) {
     const QString text = QString::fromStdString(status.text);
-    if (label.text() != text) {
-        label.setText(text);
-        label.setAccessibleDescription(status.warning ? QStringLiteral("Warning: ") + text : text);
-    }
+    show_text(label, text, status.warning ? QStringLiteral("Warning: ") + text : text);
     QFont font = label.font();
     if (font.bold() != status.warning) {
         font.setBold(status.warning);
@@ -28,20 +41,37 @@ void show_status(QLabel& label, const LinkStatus& status) {
     }
 }
 
+// A part that shows only while it has something to say.
+void show_optional(QLabel& label, const std::string& text, const QString& description) {
+    show_text(label, QString::fromStdString(text), description);
+    label.setVisible(!text.empty());
+}
+
 }  // namespace
 
-QLabel* make_link_status_label(const Console& console, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("LinkStatus"));
-    label->setTextFormat(Qt::PlainText);
-    label->setContentsMargins(6, 0, 6, 0);
-    label->setAccessibleName(QStringLiteral("Link status"));
-    auto* refresh = new QTimer(label);
-    const auto update = [label, &console] { show_status(*label, link_status(console)); };
-    QObject::connect(refresh, &QTimer::timeout, label, update);
+void add_status_line(const Console& console, QStatusBar& bar) {
+    QLabel* link = make_part(bar, "LinkStatus", QStringLiteral("Link status"));
+    QLabel* power = make_part(bar, "PowerStatus", QStringLiteral("Total power"));
+    QLabel* recording = make_part(bar, "RecordingStatus", QStringLiteral("Recording"));
+    QPalette palette = recording->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+    recording->setPalette(palette);
+    bar.addWidget(link, 1);
+    bar.addPermanentWidget(power);
+    bar.addPermanentWidget(recording);
+    auto* refresh = new QTimer(link);
+    const auto update = [link, power, recording, &console] {
+        show_link(*link, link_status(console));
+        const std::string total = power_status(console);
+        show_optional(*power, total, QString::fromStdString(total));
+        const std::string& path = console.state.recording_path;
+        show_optional(*recording, recording_status(console),
+                      QStringLiteral("Recording readings to ") + QString::fromStdString(path));
+        recording->setToolTip(QString::fromStdString(path));
+    };
+    QObject::connect(refresh, &QTimer::timeout, link, update);
     refresh->start(refreshMs);
     update();
-    return label;
 }
 
 }  // namespace talvern::qt

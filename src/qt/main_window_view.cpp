@@ -43,7 +43,7 @@ MainWindowView::MainWindowView(Console& console) : console_(console) {
     layout->addWidget(tabs, 0, Qt::AlignTop);
     layout->addWidget(make_system_frames(form, master), 0, Qt::AlignTop);
     setCentralWidget(master);
-    statusBar()->addWidget(make_link_status_label(console, statusBar()), 1);
+    add_status_line(console, *statusBar());
     bind_form(form, *this);
 }
 

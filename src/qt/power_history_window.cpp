@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGraphicsRectItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -61,6 +64,18 @@ QPen line_pen(const QColor& colour, int width, Qt::PenStyle style = Qt::SolidLin
     return pen;
 }
 
+// A port's entry in the port list shows a piece of its line.
+QIcon line_sample(const QColor& colour) {
+    QPixmap sample(18, 10);
+    sample.fill(Qt::transparent);
+    QPainter painter(&sample);
+    painter.fillRect(QRect(0, 4, 18, 2), colour);
+    return QIcon(sample);
+}
+
+// The band over a stretch without readings: the plot's background a shade darker.
+const QColor gapColour(232, 232, 232);
+
 // A scale's top: a little above the highest value, never below `floor`.
 double axis_top(double highest, double floor) { return std::max(floor, std::ceil(highest * 1.1)); }
 
@@ -94,6 +109,7 @@ PowerHistoryWindow::PowerHistoryWindow(PowerHistory& history, QWidget* parent)
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Checked);
         item->setForeground(port_colour(port));
+        item->setIcon(line_sample(port_colour(port)));
     }
     auto* all = new QPushButton(QStringLiteral("All Ports"), this);
     auto* none = new QPushButton(QStringLiteral("No Ports"), this);
@@ -146,7 +162,7 @@ void PowerHistoryWindow::build_chart() {
     chart_ = new QChart;
     chart_->legend()->setAlignment(Qt::AlignRight);
     QFont legend_font = chart_->legend()->font();
-    legend_font.setPointSizeF(legend_font.pointSizeF() * 0.85);  // thirty entries fit beside the plot
+    legend_font.setPointSizeF(legend_font.pointSizeF() * 0.85);
     chart_->legend()->setFont(legend_font);
     time_axis_ = new QDateTimeAxis;
     time_axis_->setTitleText(QStringLiteral("Time"));
@@ -174,6 +190,9 @@ void PowerHistoryWindow::build_chart() {
             add(series, axis);
         }
         for (QLegendMarker* marker : chart_->legend()->markers(line.newest)) marker->setVisible(false);
+        // The port list names the port lines.
+        if (l >= 2)
+            for (QLegendMarker* marker : chart_->legend()->markers(line.settled)) marker->setVisible(false);
     };
     add_line(0, QStringLiteral("Total Power"), line_pen(Qt::black, 2), unit_axis_);
     add_line(1, QStringLiteral("Power Limit"), line_pen(Qt::red, 1, Qt::DashLine), unit_axis_);
@@ -192,6 +211,7 @@ void PowerHistoryWindow::build_chart() {
     }
     view_ = new QChartView(chart_, this);
     view_->setAccessibleName(QStringLiteral("Power chart"));
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { place_bands(); });
 }
 
 bool PowerHistoryWindow::port_picked(int port) const { return ports_->item(port)->checkState() == Qt::Checked; }
@@ -258,15 +278,13 @@ void PowerHistoryWindow::settle(const Layout& layout, std::size_t first, std::si
     const std::size_t settled_end = std::max(first, history_.first_at_or_after(settle_time_));
     const PlotLines lines = plot_lines(history_, first, settled_end, layout.run_seconds, layout.picked);
     settled_marks_ = lines.marks;
+    settled_gaps_ = plot_gaps(history_, first, settled_end, layout.run_seconds);
     settled_unit_top_ = 0;
     settled_port_top_ = 0;
     for (std::size_t l = 0; l < lines_.size(); ++l) {
         QLineSeries* settled = lines_[l].settled;
         const bool shown = l < 2 || ((layout.picked >> (l - 2)) & 1U) != 0;
-        if (settled->isVisible() != shown) {
-            settled->setVisible(shown);
-            for (QLegendMarker* marker : chart_->legend()->markers(settled)) marker->setVisible(shown);
-        }
+        if (settled->isVisible() != shown) settled->setVisible(shown);
         const QList<QPointF> points = chart_points(line_of(lines, l));
         double& top = l < 2 ? settled_unit_top_ : settled_port_top_;
         top = highest_value(points, top);
@@ -313,6 +331,39 @@ void PowerHistoryWindow::show_newest(std::size_t first, std::size_t last, bool s
         }
     }
     show_scale(port_top, unit_top);
+    // The gaps from the settled part's last sample on.
+    gaps_ = settled_gaps_;
+    const std::vector<PlotGap> newest_gaps =
+        plot_gaps(history_, from > first ? from - 1 : from, last, layout_.run_seconds);
+    gaps_.insert(gaps_.end(), newest_gaps.begin(), newest_gaps.end());
+    place_bands();
+}
+
+// Each gap gets a band over the plot from the sample before it to the sample
+// after it, above the lines, so the line that joins the two is not seen.
+void PowerHistoryWindow::place_bands() {
+    const QRectF plot = chart_->plotArea();
+    auto x_of = [this](double seconds) {
+        return chart_->mapToPosition(QPointF(seconds * 1000.0, 0), lines_[0].settled).x();
+    };
+    std::size_t shown = 0;
+    for (const PlotGap& gap : gaps_) {
+        const double left = std::max(plot.left(), x_of(gap.from) + 1);
+        const double right = std::min(plot.right(), x_of(gap.to) - 1);
+        if (right <= left) continue;
+        if (shown == bands_.size()) {
+            auto* band = new QGraphicsRectItem(chart_);
+            band->setPen(Qt::NoPen);
+            band->setBrush(gapColour);
+            band->setZValue(chart_->legend()->zValue() - 0.5);
+            band->setToolTip(QStringLiteral("No readings"));
+            bands_.push_back(band);
+        }
+        bands_[shown]->setRect(QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom())));
+        bands_[shown]->show();
+        ++shown;
+    }
+    for (; shown < bands_.size(); ++shown) bands_[shown]->hide();
 }
 
 // The scales are set again only when their tops change, so a sweep that

@@ -17,6 +17,7 @@ class QScrollBar;
 
 class QChart;
 class QChartView;
+class QGraphicsRectItem;
 class QDateTimeAxis;
 class QLineSeries;
 class QScatterSeries;
@@ -31,7 +32,12 @@ namespace talvern::qt {
 // The "Power History" window: the unit's total power against its limit and
 // the power of the ports picked, over the span chosen. It follows the newest
 // readings until paused; paused, the scroll bar looks back. Marks on a
-// port's line show where its status changed.
+// port's line show where its status changed. A stretch without readings is a
+// grey band that no line crosses.
+//
+// The port list beside the chart is the legend of the port lines: each port
+// with a sample of its line. The chart's own legend names the unit's lines and
+// the marks, so every line is named at the window's size.
 //
 // Each line is drawn as two series: a settled part, drawn once when the time
 // scale moves or the picks change, and the newest part after it, the only one
@@ -52,7 +58,7 @@ public:
     QListWidget* port_list() const { return ports_; }
     QScrollBar* look_back() const { return look_back_; }
     QChartView* chart_view() const { return view_; }
-    // The series named in the legend, with the line's colour.
+    // The series of a port's line, with the line's colour.
     QLineSeries* port_series(int port) const { return lines_[static_cast<std::size_t>(port) + 2].settled; }
     QScatterSeries* mark_series(int state) const { return marks_[static_cast<std::size_t>(state)]; }
     // The points a line shows, the settled part and the newest joined.
@@ -61,6 +67,8 @@ public:
     QList<QPointF> port_points(int port) const { return points_of(static_cast<std::size_t>(port) + 2); }
     // The length of a run of samples in the span shown, in seconds.
     double run_seconds() const { return layout_.run_seconds; }
+    // The stretches without readings in the span shown, oldest first.
+    const std::vector<PlotGap>& gaps() const { return gaps_; }
 
     // Draws the span from the history as it is now.
     void refresh();
@@ -88,6 +96,7 @@ private:
     void settle(const Layout& layout, std::size_t first, std::size_t last);
     void show_newest(std::size_t first, std::size_t last, bool settled_now);
     void show_scale(double port_top, double unit_top);
+    void place_bands();
     QList<QPointF> points_of(std::size_t line) const;
 
     PowerHistory& history_;
@@ -110,6 +119,9 @@ private:
     double settle_time_ = 0;  // the newest part starts with the run holding this time
     std::vector<StatusMark> settled_marks_;
     std::vector<StatusMark> newest_marks_;
+    std::vector<PlotGap> settled_gaps_;
+    std::vector<PlotGap> gaps_;
+    std::vector<QGraphicsRectItem*> bands_;  // one for each gap shown; the spare ones hidden
     double settled_port_top_ = 0;
     double settled_unit_top_ = 0;
     double port_top_ = -1;  // the highest values the scales were set for

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
 
 #include "core/console/console.h"
 #include "core/console/event_log.h"
@@ -141,6 +143,38 @@ TEST_F(MainWindowViewTest, LogShowsTheNewestLinesAndOnlyAppendsPerLine) {
     log_line(console, "after clear");
     ASSERT_EQ(log->count(), 1);
     EXPECT_EQ(log->itemText(0), QStringLiteral("after clear"));
+}
+
+// The status line's parts go by their accessible names and say their texts;
+// the total power and the recording show only while there is one.
+TEST_F(MainWindowViewTest, StatusLineShowsTheTotalPowerAndARecordingInProgress) {
+    form.show();
+    auto* power = widget<QLabel>("PowerStatus");
+    auto* recording = widget<QLabel>("RecordingStatus");
+    EXPECT_TRUE(power->isHidden());
+    EXPECT_TRUE(recording->isHidden());
+    EXPECT_EQ(widget<QLabel>("LinkStatus")->text(), QStringLiteral("Not linked"));
+
+    console.state.link_mode = LinkType::serial;
+    console.state.link_opened_at = rig.loop.time_of_day();
+    console.history.current().total_dw = 615;
+    console.history.current().limit_w = 370;
+    console.history.total_read(rig.loop.time_of_day());
+    console.state.recording_path = "/srv/readings/hub 2.csv";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recording->isHidden() && !power->isHidden(); }, 2000));
+    EXPECT_EQ(power->text(), QStringLiteral("Total power 61.5 W of 370 W"));
+    EXPECT_EQ(recording->text(), QStringLiteral("\u25CF REC hub 2.csv"));
+    for (const auto& [label, name, description] :
+         {std::tuple{power, "Total power", "Total power 61.5 W of 370 W"},
+          std::tuple{recording, "Recording", "Recording readings to /srv/readings/hub 2.csv"}}) {
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->text(QAccessible::Name), QString::fromLatin1(name));
+        EXPECT_EQ(part->text(QAccessible::Description), QString::fromLatin1(description));
+    }
+
+    console.state.recording_path.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->isHidden(); }, 2000));
 }
 
 TEST_F(MainWindowViewTest, RendersBothTabsWithYellowLamps) {

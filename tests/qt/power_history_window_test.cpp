@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QtCharts/QScatterSeries>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "core/app/startup.h"
@@ -115,9 +118,6 @@ TEST_F(PowerHistoryWindowTest, PickedPortsAndSpanShowTheHistorysPoints) {
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Power History"));
     for (int port = 0; port < portCount; ++port) EXPECT_TRUE(window->port_series(port)->isVisible()) << port;
-    int named = 0;
-    for (QLegendMarker* marker : window->chart_view()->chart()->legend()->markers()) named += marker->isVisible();
-    EXPECT_EQ(named, 2 + portCount + 4) << "each line and each kind of mark is named once";
 
     button(window, "No Ports")->click();
     window->port_list()->item(0)->setCheckState(Qt::Checked);
@@ -174,6 +174,78 @@ TEST_F(PowerHistoryWindowTest, PickedPortsAndSpanShowTheHistorysPoints) {
     EXPECT_EQ(window->port_points(0).first(), history_points(history, port1_power).first());
     window->pause_box()->setChecked(false);
     EXPECT_EQ(window->port_points(0).last(), history_points(history, port1_power).last());
+}
+
+// At the window's own size every line is named where it can be seen: the
+// unit's lines and the marks in the chart's legend, each port's line by its
+// entry in the port list, with a piece of the line in its colour.
+TEST_F(PowerHistoryWindowTest, EveryLineIsNamedAtTheWindowsSize) {
+    PowerHistoryWindow* window = open();
+    QCoreApplication::processEvents();
+    QLegend* legend = window->chart_view()->chart()->legend();
+    const QRectF shown = legend->sceneBoundingRect();
+    QStringList named;
+    std::function<void(QGraphicsItem*)> look = [&](QGraphicsItem* item) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && shown.contains(text->sceneBoundingRect())) named << text->toPlainText();
+        for (QGraphicsItem* child : item->childItems()) look(child);
+    };
+    look(legend);
+    named.sort();
+    EXPECT_EQ(named,
+              (QStringList{QStringLiteral("Connected"), QStringLiteral("Detecting"), QStringLiteral("Disabled"),
+                           QStringLiteral("Error"), QStringLiteral("Power Limit"), QStringLiteral("Total Power")}));
+
+    QListWidget* ports = window->port_list();
+    for (int port = 0; port < portCount; ++port) {
+        QListWidgetItem* item = ports->item(port);
+        EXPECT_EQ(item->text(), window->port_series(port)->name());
+        EXPECT_TRUE(ports->viewport()->rect().contains(ports->visualItemRect(item))) << "Port " << port + 1;
+        const QImage sample = item->icon().pixmap(18, 10).toImage();
+        EXPECT_EQ(sample.pixel(9, 5), window->port_series(port)->color().rgb()) << "Port " << port + 1;
+    }
+}
+
+// Sweeps with a minute without readings between them: a band covers the
+// minute, and no line crosses it; the lines go on either side.
+TEST(PowerHistoryWindowGaps, AStretchWithoutReadingsIsABandNoLineCrosses) {
+    test_application();
+    PowerHistory history(500);
+    const double start = 1797249600.0;
+    auto add = [&history](double t, int power) {
+        history.current().total_dw = static_cast<std::uint16_t>(power);
+        history.current().ports[0].power_mw = static_cast<std::uint16_t>(power * 40);
+        history.add({t, 0});
+    };
+    for (int i = 0; i < 100; ++i) add(start + 2.0 * i, 600);
+    for (int i = 0; i < 100; ++i) add(start + 258.0 + 2.0 * i, 600);
+    PowerHistoryWindow window(history);
+    window.span_box()->setCurrentIndex(0);
+    window.show();
+    QCoreApplication::processEvents();
+    window.refresh();
+    ASSERT_EQ(window.gaps(), (std::vector<PlotGap>{{start + 198, start + 258}}));
+
+    QChart* chart = window.chart_view()->chart();
+    const QImage image = window.chart_view()->grab().toImage();
+    auto column = [&](double seconds) {
+        const QPointF at = chart->mapToScene(chart->mapToPosition(QPointF(seconds * 1000.0, 0), window.port_series(0)));
+        return window.chart_view()->mapFromScene(at).x();
+    };
+    const QRect plot = window.chart_view()->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+    auto colours_at = [&](int x) {
+        QSet<QRgb> colours;
+        for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y) colours.insert(image.pixel(x, y));
+        return colours;
+    };
+    EXPECT_EQ(colours_at(column(start + 228)), (QSet<QRgb>{QColor(232, 232, 232).rgb()}));
+    EXPECT_TRUE(colours_at(column(start + 100)).contains(QColor(Qt::black).rgb())) << "the total's line before";
+    EXPECT_TRUE(colours_at(column(start + 300)).contains(QColor(Qt::black).rgb())) << "and after";
+
+    // Added sweeps after another gap: the newest part has its band too.
+    add(start + 500, 600);
+    add(start + 502, 600);
+    EXPECT_EQ(window.gaps(), (std::vector<PlotGap>{{start + 198, start + 258}, {start + 456, start + 500}}));
 }
 
 // A full history loses its oldest sample at every sweep; everything kept is
