@@ -3,13 +3,14 @@
 #include <arpa/inet.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
-#include <poll.h>
-// After the library's configuration and main headers.
-#include <net-snmp/library/large_fd_set.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <utility>
 
 #include "netsnmp/netsnmp_library.h"
@@ -19,9 +20,12 @@ namespace talvern {
 namespace {
 
 constexpr int noSuchName = 2;
+// Room for the answers of many agents that answer in the same moment.
+constexpr int receiveBufferBytes = 4 << 20;
+constexpr std::size_t largestAnswer = 65536;
 
-std::vector<oid> numeric_identifier(const std::string& text) {
-    std::vector<oid> sub_ids;
+std::vector<unsigned long> numeric_identifier(const std::string& text) {
+    std::vector<unsigned long> sub_ids;
     const char* at = text.data();
     const char* const end = at + text.size();
     if (at != end && *at == '.') ++at;
@@ -29,11 +33,56 @@ std::vector<oid> numeric_identifier(const std::string& text) {
         unsigned long value = 0;
         const auto [next, error] = std::from_chars(at, end, value);
         if (error != std::errc{} || next == at) return {};
-        sub_ids.push_back(static_cast<oid>(value));
+        sub_ids.push_back(value);
         at = next;
         if (at != end && *at++ != '.') return {};
     }
-    return sub_ids.size() >= 2 ? sub_ids : std::vector<oid>{};
+    return sub_ids.size() >= 2 && sub_ids[0] <= 2 && sub_ids[1] < 40 ? sub_ids : std::vector<unsigned long>{};
+}
+
+// BER: a type, its length, its content.
+std::string tlv(std::uint8_t type, const std::string& content) {
+    std::string out(1, static_cast<char>(type));
+    const std::size_t n = content.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        out += static_cast<char>(0x82);
+        out += static_cast<char>((n >> 8) & 0xFF);
+        out += static_cast<char>(n & 0xFF);
+    }
+    return out + content;
+}
+
+std::string ber_integer(long value) {
+    std::string bytes;
+    do {
+        bytes.insert(bytes.begin(), static_cast<char>(value & 0xFF));
+        value >>= 8;
+    } while (value > 0);
+    if ((static_cast<unsigned char>(bytes.front()) & 0x80) != 0) bytes.insert(bytes.begin(), '\0');
+    return tlv(ASN_INTEGER, bytes);
+}
+
+std::string ber_identifier(const std::vector<unsigned long>& sub_ids) {
+    std::string out(1, static_cast<char>(40 * sub_ids[0] + sub_ids[1]));
+    for (std::size_t i = 2; i < sub_ids.size(); ++i) {
+        std::string base128(1, static_cast<char>(sub_ids[i] & 0x7F));
+        for (unsigned long rest = sub_ids[i] >> 7; rest > 0; rest >>= 7)
+            base128.insert(base128.begin(), static_cast<char>(0x80 | (rest & 0x7F)));
+        out += base128;
+    }
+    return tlv(ASN_OBJECT_ID, out);
+}
+
+// A GetRequest for one object, as SNMPv1 or v2c carry it.
+std::string get_request(SnmpVersion version, const std::string& community, long request_id,
+                        const std::vector<unsigned long>& name) {
+    const std::string binding = tlv(ASN_SEQUENCE | ASN_CONSTRUCTOR, ber_identifier(name) + std::string("\x05\x00", 2));
+    const std::string pdu =
+        ber_integer(request_id) + ber_integer(0) + ber_integer(0) + tlv(ASN_SEQUENCE | ASN_CONSTRUCTOR, binding);
+    return tlv(ASN_SEQUENCE | ASN_CONSTRUCTOR, ber_integer(version == SnmpVersion::v1 ? 0 : 1) +
+                                                   tlv(ASN_OCTET_STR, community) + tlv(SNMP_MSG_GET, pdu));
 }
 
 std::string answer_text(const netsnmp_variable_list& variable) {
@@ -43,119 +92,127 @@ std::string answer_text(const netsnmp_variable_list& variable) {
     return "";
 }
 
-// The address an answer came from, when the transport says.
-std::string source_address(const netsnmp_pdu& pdu, const std::string& asked) {
-    if (pdu.transport_data == nullptr || pdu.transport_data_length < static_cast<int>(sizeof(sockaddr_in)))
-        return asked;
-    const auto* from = static_cast<const sockaddr_in*>(pdu.transport_data);
-    if (from->sin_family != AF_INET) return asked;
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &from->sin_addr, text, sizeof text) != nullptr ? text : asked;
+// A response message read with net-snmp's parser; false when it is none.
+bool parse_response(std::uint8_t* data, std::size_t length, long& request_id, ScanAnswer& answer) {
+    std::array<u_char, 256> community{};
+    std::size_t community_length = community.size();
+    long version = 0;
+    u_char* pdu_data = snmp_comstr_parse(data, &length, community.data(), &community_length, &version);
+    if (pdu_data == nullptr) return false;
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_RESPONSE);
+    pdu->version = version;
+    const bool parsed = snmp_pdu_parse(pdu, pdu_data, &length) == 0 && pdu->command == SNMP_MSG_RESPONSE;
+    if (parsed) {
+        request_id = pdu->reqid;
+        answer.answered = true;
+        answer.error_status = static_cast<int>(pdu->errstat);
+        const netsnmp_variable_list* variable = pdu->variables;
+        if (answer.error_status == 0 && variable != nullptr) {
+            if (variable->type == SNMP_NOSUCHOBJECT || variable->type == SNMP_NOSUCHINSTANCE ||
+                variable->type == SNMP_ENDOFMIBVIEW)
+                answer.error_status = noSuchName;
+            else
+                answer.value = answer_text(*variable);
+        }
+    }
+    snmp_free_pdu(pdu);
+    return parsed;
 }
 
-int on_answer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
-    auto* pending = static_cast<NetSnmpScanner::Pending*>(magic);
-    pending->over = true;
-    if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || pdu == nullptr) return 1;
-    ScanAnswer& answer = pending->answer;
-    answer.answered = true;
-    answer.from = source_address(*pdu, pending->address);
-    answer.error_status = static_cast<int>(pdu->errstat);
-    const netsnmp_variable_list* variable = pdu->variables;
-    if (answer.error_status == 0 && variable != nullptr) {
-        if (variable->type == SNMP_NOSUCHOBJECT || variable->type == SNMP_NOSUCHINSTANCE ||
-            variable->type == SNMP_ENDOFMIBVIEW)
-            answer.error_status = noSuchName;
-        else
-            answer.value = answer_text(*variable);
+// Linux hands an unconnected UDP socket the ICMP errors of earlier sends
+// (a host without an agent answers "port unreachable"): the next send or
+// read returns the error instead of doing its work, once.
+bool is_reported_error(int error) {
+    return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN ||
+           error == ENETDOWN;
+}
+
+bool send_datagram(int socket, const std::string& message, const sockaddr_in& to) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (::sendto(socket, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0)
+            return true;
+        if (!is_reported_error(errno)) return false;
     }
-    return 1;
+    return false;
 }
 
 }  // namespace
 
 NetSnmpScanner::NetSnmpScanner(const std::string& mib_folder, int port) : mib_folder_(mib_folder), port_(port) {}
 
-NetSnmpScanner::~NetSnmpScanner() { cancel_all(); }
+NetSnmpScanner::~NetSnmpScanner() {
+    if (socket_ >= 0) ::close(socket_);
+}
+
+bool NetSnmpScanner::open_socket() {
+    if (socket_ >= 0) return true;
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) return false;
+    ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    return true;
+}
 
 void NetSnmpScanner::send_get(int tag, const std::string& address, const std::string& community,
                               const std::string& identifier, int timeout_ms) {
     prepare_netsnmp(mib_folder_);
-    auto* pending = new Pending{tag, address, ScanAnswer{tag, false, 0, "", address}};
-    auto fail = [this, pending] {
-        failed_.push_back(pending->answer);
-        delete pending;
-    };
-    in_addr parsed{};
-    const std::vector<oid> name = numeric_identifier(identifier);
-    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || name.empty()) return fail();
-
-    const std::string peer = "udp:" + address + ":" + std::to_string(port_);
-    netsnmp_session settings;
-    snmp_sess_init(&settings);
-    settings.version = version_ == SnmpVersion::v1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
-    settings.peername = const_cast<char*>(peer.c_str());
-    settings.community = reinterpret_cast<u_char*>(const_cast<char*>(community.c_str()));
-    settings.community_len = community.size();
-    settings.timeout = static_cast<long>(timeout_ms) * 1000;
-    settings.retries = 0;
-    settings.callback = on_answer;
-    settings.callback_magic = pending;
-    void* session = snmp_sess_open(&settings);
-    if (session == nullptr) return fail();
-    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
-    snmp_add_null_var(pdu, name.data(), name.size());
-    if (snmp_sess_send(session, pdu) == 0) {
-        snmp_free_pdu(pdu);
-        snmp_sess_close(session);
-        return fail();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port_));
+    const std::vector<unsigned long> name = numeric_identifier(identifier);
+    if (::inet_pton(AF_INET, address.c_str(), &to.sin_addr) != 1 || name.empty() || !open_socket()) {
+        failed_.push_back(ScanAnswer{tag, false, 0, "", address});
+        return;
     }
-    sessions_[session] = pending;
+    const long request_id = next_request_id_++;
+    const std::string message = get_request(version_, community, request_id, name);
+    if (!send_datagram(socket_, message, to)) {
+        failed_.push_back(ScanAnswer{tag, false, 0, "", address});
+        return;
+    }
+    pending_[request_id] = Pending{tag, address, Clock::now() + std::chrono::milliseconds(timeout_ms)};
+}
+
+void NetSnmpScanner::read_answers(std::vector<ScanAnswer>& answers) {
+    std::vector<std::uint8_t> buffer(largestAnswer);
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t from_length = sizeof from;
+        const ssize_t got = ::recvfrom(socket_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&from), &from_length);
+        if (got < 0 && !is_reported_error(errno)) return;
+        if (got < 0) continue;
+        long request_id = 0;
+        ScanAnswer answer;
+        if (!parse_response(buffer.data(), static_cast<std::size_t>(got), request_id, answer)) continue;
+        const auto pending = pending_.find(request_id);
+        if (pending == pending_.end()) continue;  // a late answer to a get that timed out or was cancelled
+        char text[INET_ADDRSTRLEN] = {};
+        answer.tag = pending->second.tag;
+        answer.from = ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) != nullptr ? text : "";
+        answers.push_back(answer);
+        pending_.erase(pending);
+    }
 }
 
 std::vector<ScanAnswer> NetSnmpScanner::collect() {
     std::vector<ScanAnswer> answers = std::exchange(failed_, {});
+    if (socket_ < 0) return answers;
     // Reads first, so that an answer that came in is never taken for a time-out.
-    std::vector<pollfd> sockets;
-    std::vector<void*> owners;
-    for (const auto& [session, pending] : sessions_) {
-        const netsnmp_transport* transport = snmp_sess_transport(session);
-        if (transport == nullptr) continue;
-        sockets.push_back({transport->sock, POLLIN, 0});
-        owners.push_back(session);
-    }
-    if (!sockets.empty() && ::poll(sockets.data(), sockets.size(), 0) > 0) {
-        for (std::size_t i = 0; i < sockets.size(); ++i) {
-            if ((sockets[i].revents & POLLIN) == 0) continue;
-            netsnmp_large_fd_set readable;
-            netsnmp_large_fd_set_init(&readable, sockets[i].fd + 1);
-            NETSNMP_LARGE_FD_SET(sockets[i].fd, &readable);
-            snmp_sess_read2(owners[i], &readable);
-            netsnmp_large_fd_set_cleanup(&readable);
-        }
-    }
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-        void* session = it->first;
-        Pending* pending = it->second;
-        if (!pending->over) snmp_sess_timeout(session);
-        if (!pending->over) {
+    read_answers(answers);
+    const Clock::time_point now = Clock::now();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->second.deadline > now) {
             ++it;
             continue;
         }
-        answers.push_back(pending->answer);
-        snmp_sess_close(session);
-        delete pending;
-        it = sessions_.erase(it);
+        answers.push_back(ScanAnswer{it->second.tag, false, 0, "", it->second.address});
+        it = pending_.erase(it);
     }
     return answers;
 }
 
 void NetSnmpScanner::cancel_all() {
-    for (const auto& [session, pending] : sessions_) {
-        snmp_sess_close(session);
-        delete pending;
-    }
-    sessions_.clear();
+    pending_.clear();
     failed_.clear();
 }
 

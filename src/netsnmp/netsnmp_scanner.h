@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 
 namespace talvern {
 
-// Concurrent SNMP gets on net-snmp: one session per get in flight, sent
-// without waiting; `collect` reads what has arrived and times out the rest.
+// Concurrent SNMP gets on one UDP socket, however many are in flight: each
+// get goes out at once under a request identifier of its own; `collect`
+// reads what has arrived (net-snmp parses it) and times out the rest.
 class NetSnmpScanner : public SnmpScanner {
 public:
     // `mib_folder` as for NetSnmpMibStore; `port` is the agents' UDP port.
@@ -30,20 +32,27 @@ public:
     std::vector<ScanAnswer> collect() override;
     void cancel_all() override;
 
-    // The session's answer, from net-snmp's callback.
+    // The sockets the scanner holds: one once a get has gone out, else none.
+    int socket_count() const { return socket_ < 0 ? 0 : 1; }
+
+private:
+    using Clock = std::chrono::steady_clock;
     struct Pending {
         int tag;
         std::string address;
-        ScanAnswer answer;
-        bool over = false;
+        Clock::time_point deadline;
     };
 
-private:
+    bool open_socket();
+    void read_answers(std::vector<ScanAnswer>& answers);
+
     std::string mib_folder_;
     int port_;
     SnmpVersion version_ = SnmpVersion::v1;
-    std::map<void*, Pending*> sessions_;  // net-snmp session handle → its get
-    std::vector<ScanAnswer> failed_;      // gets that could not be sent
+    int socket_ = -1;
+    long next_request_id_ = 1;
+    std::map<long, Pending> pending_;  // request identifier → its get
+    std::vector<ScanAnswer> failed_;   // gets that could not be sent
 };
 
 }  // namespace talvern

@@ -319,5 +319,17 @@ TEST_P(CtlBothLinks, WatchRidesOutAnOutageAndMarksTheGapInTheRows) {
     EXPECT_NE(ctl.err.str().find("asking again"), std::string::npos) << ctl.err.str();
 }
 
+TEST(CtlScanIp, EveryRangeOfTheSettingsFileIsAskedAtOnce) {
+    // 20 full ranges, 5,080 addresses; the one agent sits in the second.
+    std::string ranges = "[TCP_IP]\r\n";
+    for (int k = 0; k < 20; ++k) ranges += "IP_" + std::to_string(k) + "=192.168." + std::to_string(k) + ".1.254.\r\n";
+    CtlRig ctl(CtlLink::snmp, ranges);
+    const CtlRig::Micros start = ctl.rig.loop.now();
+    ASSERT_EQ(ctl.run_words({"scan", "ip"}), ctlDone) << ctl.err.str();
+    EXPECT_EQ(ctl.out.str(), std::string(testing::ctlAgentAddress) + " :TALVERN Krv824U Device.\n");
+    // One silent address takes its 12 attempts of 1 s; every address waits them out side by side.
+    EXPECT_LT(ctl.rig.loop.now() - start, 12 * second * 115 / 100);
+}
+
 }  // namespace
 }  // namespace talvern

@@ -41,6 +41,9 @@ public:
     // Runs talvern-ctl with --link to the hub and these words; the parse must pass.
     int run(std::vector<std::string> words) {
         words.insert(words.begin(), {"--link", link_ == CtlLink::serial ? "COM1" : ctlAgentAddress});
+        return run_words(words);
+    }
+    int run_words(const std::vector<std::string>& words) {
         const ParsedCtl parsed = parse_ctl_arguments(words);
         EXPECT_EQ(parsed.error, "");
         // Called on every turn of the loop: a probe as well as the interrupt.

@@ -38,7 +38,8 @@ bool ctl_scan(CtlSession& session) {
         SelectLinkForm& dialog = c->select_link;
         const bool serial = r.args[0] == "serial";
         dialog.SelectCombo1.choose(serial ? 0 : 1);
-        if (!serial) set_only_range(*c, r.args[0]);
+        // "ip" scans every range of the settings file at once, as the dialog's Auto Scan does.
+        if (!serial && r.args[0] != "ip") set_only_range(*c, r.args[0]);
         dialog.Command1.click();
         for (const std::string& hub : dialog.LinkList1.items()) io.out << io.convert(hub) << "\n";
         io.out << std::flush;

@@ -19,9 +19,10 @@ namespace talvern {
 namespace {
 
 constexpr int attemptsPerAddress = 12;
-// Enough for a whole /24 range at once: every address waits out its own
-// attempts side by side with the others.
-constexpr int maxInFlight = 256;
+// Every address of the 20 ranges at once: each waits out its own attempts
+// side by side with the others, so the scan takes about as long as one
+// silent address, whatever the number of ranges.
+constexpr int maxInFlight = LinkState::scanRangeCount * 254;
 constexpr int loopTurnMs = 10;
 
 bool is_hub_part_number(const std::string& value) {
