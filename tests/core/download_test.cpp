@@ -457,7 +457,7 @@ TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndItsSetting
     stop_gui_activity(c.console);
     c.state.port_settings_loaded.fill(255);
     c.rig.serial.send_to_console(bytes_of(telemetry_ok));
-    c.rig.loop.run_for(100'000);
+    c.rig.loop.run_for(400'000);  // past the time a reply would be overdue
     EXPECT_TRUE(c.form.TX_PRT_CTRL.enabled());
     EXPECT_TRUE(c.form.sw_download_button.enabled());
     EXPECT_TRUE(c.form.Interval_Update.checked());
@@ -468,7 +468,9 @@ TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndItsSetting
     EXPECT_EQ(c.state.port_settings_loaded[23], 0);
     EXPECT_TRUE(c.state.pending_system_read);
     c.rig.loop.run_for(2 * second);
-    EXPECT_EQ(c.rig.serial.take_written().front(), 0x04);  // System Read
+    const Bytes written = c.rig.serial.take_written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), 0x04);  // System Read
 }
 
 // While an action that restarted the hub itself holds the link, the hub's
@@ -481,7 +483,7 @@ TEST(StatusTelemetry, DuringAnActionThatHoldsTheLinkItOnlyMarksTheReload) {
     stop_gui_activity(c.console);
     c.state.link_watch_paused = true;
     c.rig.serial.send_to_console(bytes_of(telemetry_ok));
-    c.rig.loop.run_for(100'000);
+    c.rig.loop.run_for(400'000);
     EXPECT_FALSE(c.form.TX_PRT_CTRL.enabled());
     EXPECT_TRUE(c.state.settings_reload_pending);
     EXPECT_TRUE(c.rig.serial.take_written().empty());

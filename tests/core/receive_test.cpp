@@ -59,6 +59,7 @@ TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
         SCOPED_TRACE(c.what);
         console.main.DebugLog.clear();
         rig.serial.discard_input();
+        state.received.take_all();  // each case starts with nothing held
         state.checksum_error_count = 0;
         state.request_busy = true;
         state.telemetry_prompt_active = c.prompt_active;

@@ -62,22 +62,27 @@ TEST(ReceivedBytes, AReportThatDoesNotCheckIsHandedOverAsItCame) {
     EXPECT_EQ(frame->bytes, (Bytes{0x0C, 0x00, 0x00, 0x0D, 0x54}));
 }
 
-// The port wakes the console at the telemetry's length before a long reply's,
-// and at every byte that decides what a frame starting 03 is.
-TEST(ReceivedBytes, WantedWakesAtTheTelemetryFirst) {
+// The port wakes the console once the reply is whole; once the reply is late,
+// at the telemetry's length first; and at every byte that decides what a
+// frame starting 03 is.
+TEST(ReceivedBytes, WantedWakesAtTheTelemetryOnceTheReplyIsLate) {
     const struct {
         int awaited;
+        bool late;
         Bytes held;
         int wanted;
     } cases[] = {
-        {27, {}, 15},   {16, {}, 15},           {4, {}, 4},           {1, {}, 1}, {27, {0x04}, 26},
-        {4, {0x03}, 1}, {27, {0x03, 0xFF}, 13}, {4, {0x03, 0x00}, 2},
+        {27, false, {}, 27},         {27, true, {}, 15},     {16, true, {}, 15},    {4, true, {}, 4},
+        {1, false, {}, 1},           {27, true, {0x04}, 26}, {4, false, {0x03}, 1}, {27, false, {0x03, 0xFF}, 13},
+        {4, false, {0x03, 0x00}, 2},
     };
     for (const auto& c : cases) {
         ReceivedBytes received;
         received.await(c.awaited);
+        if (c.late) received.watch_for_telemetry();
         received.add(c.held);
-        EXPECT_EQ(received.wanted(), c.wanted) << c.awaited << " awaited, " << c.held.size() << " held";
+        EXPECT_EQ(received.wanted(), c.wanted)
+            << c.awaited << " awaited, " << (c.late ? "late, " : "") << c.held.size() << " held";
     }
 }
 

@@ -46,7 +46,7 @@ public:
             rig.serial.send_to_console_at_once(piece);
             rig.loop.run_for(10'000);
         }
-        rig.loop.run_for(100'000);
+        rig.loop.run_for(400'000);  // past the time a reply is overdue
         return {received_lines(console.main.DebugLog.items()), telemetry, rig.serial.take_written(),
                 console.state.checksum_error_count};
     }

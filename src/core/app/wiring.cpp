@@ -11,6 +11,7 @@
 #include "core/platform/snmp_manager.h"
 #include "core/recording/recording.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/transport.h"
 #include "core/snmp/snmp_cycle.h"
 
 namespace talvern {
@@ -25,6 +26,7 @@ void wire_handlers(Console& console) {
     form.Timer1.on_tick = [c] { on_timer1_tick(*c); };
     form.Timer2.on_tick = [c] { on_timer2_tick(*c); };
     console.serial.set_on_comm([c] { on_comm_event(*c); });
+    form.reply_overdue_timer.on_tick = [c] { on_reply_overdue(*c); };
     form.SnmpTimer.on_tick = [c] { on_snmp_timer_tick(*c); };
     console.platform.snmp.set_on_reply([c] { c->state.snmp_reply_flag = true; });
     wire_select_link(console);

@@ -16,7 +16,8 @@ MainForm::MainForm(EventLoop& loop)
       Timer2(loop, "Timer2", stallKickMs),
       LinkTimer(loop, "LinkTimer", linkWatchMs),
       SnmpTimer(loop, "SnmpTimer", snmpTimerStartMs),
-      download_timer(loop, "download_timer", 0) {
+      download_timer(loop, "download_timer", 0),
+      reply_overdue_timer(loop, "reply_overdue_timer", replyOverdueMs) {
     SSTab2.add_item("Port Description");
     SSTab2.add_item("Parametric Information");
     SSTab2.set_list_index(0);

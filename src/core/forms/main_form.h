@@ -143,6 +143,9 @@ public:
     Timer LinkTimer;
     Timer SnmpTimer;
     Timer download_timer;
+    // Not a window's: from this long after a request, the serial link looks
+    // for the hub's telemetry in place of the reply.
+    Timer reply_overdue_timer;
 
     // The caption of port frame i ("Port 10 " and a few others end in a blank).
     static std::string port_frame_caption(int i);

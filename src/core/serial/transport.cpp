@@ -108,13 +108,23 @@ void serial_write(Console& console, int reply_length) {
     port.output(console.state.tx_frame);
 }
 
-// The port wakes the console at the length of the awaited reply, but first at
-// the telemetry's length, so that a telemetry sent in place of the reply is
-// seen when it arrives.
+// The port wakes the console once the awaited reply is whole. A reply that is
+// late may be the telemetry of a hub that restarted in its place: from then on
+// the port wakes at the telemetry's length too.
 void await_reply(Console& console, int reply_length) {
     ReceivedBytes& received = console.state.received;
     received.await(reply_length);
     console.serial.set_rthreshold(received.wanted());
+    Timer& overdue = console.main.reply_overdue_timer;
+    overdue.set_enabled(false);
+    overdue.set_enabled(true);
+}
+
+void on_reply_overdue(Console& console) {
+    console.main.reply_overdue_timer.set_enabled(false);
+    if (!console.serial.port_open()) return;
+    console.state.received.watch_for_telemetry();
+    console.serial.set_rthreshold(console.state.received.wanted());
 }
 
 void await_download_report(Console& console) {

@@ -12,6 +12,8 @@ void open_serial_port(Console& console);
 void serial_write(Console& console, int reply_length);
 // The next reply to wait for is `reply_length` bytes long.
 void await_reply(Console& console, int reply_length);
+// The awaited reply is late: the port wakes at the telemetry's length too.
+void on_reply_overdue(Console& console);
 // The next reply is the application's answer to the SW Download request.
 void await_download_report(Console& console);
 // Drops what waits in the receive buffer and what was read but not handled.

@@ -49,6 +49,7 @@ constexpr int snmpFirstPassMs = 3000;     // SnmpTimer right after linking an ag
 constexpr int snmpPassIntervalMs = 1800;  // SnmpTimer between two passes
 constexpr int snmpBatchHoldMs = 3000;     // SnmpTimer while a batch of writes holds it
 constexpr int countdownTickMs = 1000;     // WaitingTimer
+constexpr int replyOverdueMs = 250;       // reply_overdue_timer: a reply this late may be a telemetry
 
 // After a Reset reply the hub restarts; the console waits this long, running no events.
 constexpr int resetPauseMs = 6000;

@@ -23,6 +23,7 @@ bool sum_checks(const Bytes& bytes, std::size_t length) {
 void ReceivedBytes::await(int length, Cut cut) {
     awaited_ = length;
     cut_ = cut;
+    telemetry_watched_ = false;
 }
 
 void ReceivedBytes::add(const Bytes& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
@@ -88,8 +89,8 @@ int ReceivedBytes::wanted() const {
     }
     if (cut_ == Cut::download_report) return std::max(1, static_cast<int>(shortReport) - held_now);
     if (awaited_ <= 1) return 1;
-    // Wake at the telemetry's length first: it may come in place of the reply.
-    const int next = bytes_.empty() ? std::min(awaited_, telemetry) : awaited_;
+    // A late reply may be a telemetry in its place: wake at its length first.
+    const int next = bytes_.empty() && telemetry_watched_ ? std::min(awaited_, telemetry) : awaited_;
     return std::max(1, next - held_now);
 }
 

@@ -28,8 +28,11 @@ public:
     };
 
     // The outstanding request waits for `length` bytes; 1 or less takes
-    // whatever has arrived.
+    // whatever has arrived. Until `watch_for_telemetry`, a long reply is
+    // awaited whole: the port need not wake at the telemetry's length.
     void await(int length, Cut cut = Cut::awaited);
+    // The reply is late: it may be the telemetry of a hub that restarted.
+    void watch_for_telemetry() { telemetry_watched_ = true; }
     int awaited() const { return awaited_; }
     Cut cut() const { return cut_; }
 
@@ -52,6 +55,7 @@ private:
     Bytes bytes_;
     int awaited_ = 0;
     Cut cut_ = Cut::awaited;
+    bool telemetry_watched_ = false;
 };
 
 }  // namespace talvern
