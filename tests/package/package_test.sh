@@ -10,12 +10,19 @@ set -euo pipefail
 deb=$(realpath "${1:?usage: tests/package/package_test.sh PACKAGE.deb}")
 work=$(mktemp -d /tmp/talvern-package-XXXXXX)
 hub=""
+# lintian leaves caches of the ELF files it read (mldbm-*) in the temporary
+# folder, some in /tmp whatever TMPDIR says: the ones this run made go too.
+lintian_caches_before=$(ls -d /tmp/mldbm-* 2>/dev/null || true)
 cleanup() {
     if [ -n "$hub" ]; then
         kill "$hub" 2>/dev/null || true
         wait "$hub" 2>/dev/null || true
     fi
     rm -rf "$work"
+    for cache in /tmp/mldbm-*; do
+        [ -e "$cache" ] && ! grep -qxF "$cache" <<<"$lintian_caches_before" && rm -rf "$cache"
+    done
+    return 0
 }
 trap cleanup EXIT
 fail() {
@@ -75,5 +82,5 @@ snmptranslate -M "$root/usr/share/snmp/mibs" -m TALVERN-MIB -On TALVERN-MIB::poe
 desktop-file-validate "$root/usr/share/applications/$app.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" >"$work/appstream" ||
     fail "appstreamcli: $(cat "$work/appstream")"
-lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
+TMPDIR="$work" lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 echo "package test: $deb passed"
