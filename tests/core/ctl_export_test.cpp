@@ -3,24 +3,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/console/console.h"
-#include "core/ctl/ctl_host.h"
-#include "core/ctl/ctl_request.h"
-#include "core/ctl/ctl_session.h"
 #include "core/ctl/energy_meter.h"
 #include "core/ctl/hub_snapshot.h"
-#include "core/ctl/run_ctl.h"
-#include "sim/hub/virtual_hub.h"
-#include "sim/virtual/virtual_platform.h"
+#include "core/ctl_rig.h"
 
 namespace talvern {
 namespace {
 
 using Micros = sim::VirtualEventLoop::Micros;
 constexpr Micros second = 1'000'000;
-constexpr const char* agentAddress = "192.168.1.20";
 
-enum class Link { serial, snmp };
+using Link = testing::CtlLink;
 
 // What the export handed on, with the virtual time it did.
 struct Published {
@@ -38,27 +31,18 @@ private:
     sim::VirtualEventLoop& loop_;
 };
 
-// talvern-ctl export on a console in virtual time, beside one simulated hub
-// on COM1 that answers as an SNMP agent too: a class 3 device of 6.5 W on
-// port 3. The run ends when `until` says so, or after `limit`.
-class ExportRig {
+// talvern-ctl export on the rig's console, its readings recorded. The run
+// ends when `until` says so, or after `limit`.
+class ExportRig : public testing::CtlRig {
 public:
-    explicit ExportRig(Link link, const sim::ResponderOptions& options = {})
-        : link_(link), hub(rig.loop, rig.serial, 1, {}, options) {
-        rig.agents.add_agent(agentAddress, hub.model());
-        std::ofstream(rig.folder / "IPset.INI") << "[Community]\r\nRead=public\r\nSet=private\r\n";
-        hub.model().attach_device(2, {.pd_class = 3, .draw_mw = 6500});
-        rig.loop.run_for(3 * second);  // the powered device settles
+    explicit ExportRig(Link link, const sim::ResponderOptions& options = {}) : CtlRig(link, "", options) {
+        snapshots = &sink;
     }
 
     int run(const std::function<bool()>& until, Micros limit = 120 * second) {
-        const ParsedCtl parsed =
-            parse_ctl_arguments({"--link", link_ == Link::serial ? "COM1" : agentAddress, "export"});
-        EXPECT_EQ(parsed.error, "");
         const Micros end = rig.loop.now() + limit;
-        CtlIo io{out, err, [&] { return until() || rig.loop.now() >= end; }};
-        io.snapshots = &sink;
-        return run_ctl(console, host, parsed.request, io);
+        each_turn = [this, until, end] { return until() || rig.loop.now() >= end; };
+        return CtlRig::run({"export"});
     }
 
     // The snapshots the hub was up in.
@@ -70,16 +54,7 @@ public:
     }
     const HubSnapshot& last() const { return sink.published.back().hub; }
 
-    Link link_;
-    sim::VirtualPlatform rig;
-    CtlHost host{rig.loop};
-    sim::VirtualHub hub;
-    sim::HubModel& model = hub.model();
-    Console console{Platform{rig.loop, rig.serial, rig.agents, rig.scanner, rig.mibs, host, rig.profile, rig.windows,
-                             rig.folder.string()}};
     RecordingSink sink{rig.loop};
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 class ExportOnBothLinks : public ::testing::TestWithParam<Link> {};
@@ -148,7 +123,7 @@ TEST_P(ExportOnBothLinks, ChangesOnTheHubShowInALaterSnapshot) {
 
 // The hub falls silent for 20 s once the export has its readings.
 void silence_hub(ExportRig& ex, Micros from) {
-    if (ex.link_ == Link::snmp) ex.rig.agents.agent_config(agentAddress).silent_until = from + 20 * second;
+    if (ex.link_ == Link::snmp) ex.rig.agents.agent_config(testing::ctlAgentAddress).silent_until = from + 20 * second;
 }
 
 TEST_P(ExportOnBothLinks, ALostHubIsDownUntilItAnswersAgainAndTheGapCountsNoEnergy) {

@@ -24,18 +24,22 @@ inline constexpr const char* ctlAgentAddress = "192.168.1.20";
 
 // talvern-ctl's core on a console in virtual time, beside one simulated hub
 // that sits on COM1 and answers as an SNMP agent too; a class 3 device of
-// 6.5 W on port 3.
+// 6.5 W on port 3. `extra_settings` is added to the settings file.
 class CtlRig {
 public:
     using Micros = sim::VirtualEventLoop::Micros;
     static constexpr Micros second = 1'000'000;
 
-    explicit CtlRig(CtlLink link = CtlLink::serial, const std::string& extra_settings = "")
-        : link_(link), hub(rig.loop, rig.serial, 1) {
-        rig.agents.add_agent(ctlAgentAddress, hub.model());
+    explicit CtlRig(CtlLink link = CtlLink::serial, const std::string& extra_settings = "",
+                    const sim::ResponderOptions& options = {}, const sim::SimAgentConfig& agent = {})
+        : link_(link), hub(rig.loop, rig.serial, 1, {}, options) {
+        rig.agents.add_agent(ctlAgentAddress, hub.model(), agent);
         std::ofstream(rig.folder / "IPset.INI") << "[Community]\r\nRead=public\r\nSet=private\r\n" << extra_settings;
         hub.model().attach_device(2, {.pd_class = 3, .draw_mw = 6500});
         rig.loop.run_for(3 * second);  // the powered device settles
+        hub.responder().set_trace([this](const sim::TraceEntry& entry) {
+            if (entry.kind == sim::TraceEntry::Kind::received) hub_saw.push_back(entry.what);
+        });
     }
 
     // Runs talvern-ctl with --link to the hub and these words; the parse must pass.
@@ -48,8 +52,11 @@ public:
         EXPECT_EQ(parsed.error, "");
         // Called on every turn of the loop: a probe as well as the interrupt.
         CtlIo io{out, err, [this] { return each_turn && each_turn(); }};
+        io.snapshots = snapshots;
+        started = rig.loop.now();
         return run_ctl(console, host, parsed.request, io);
     }
+    Micros took() const { return rig.loop.now() - started; }
     std::string file(const std::string& name) const { return (rig.folder / name).string(); }
     bool serial() const { return link_ == CtlLink::serial; }
 
@@ -63,6 +70,9 @@ public:
     std::ostringstream out;
     std::ostringstream err;
     std::function<bool()> each_turn;
+    SnapshotSink* snapshots = nullptr;  // where export hands its readings
+    std::vector<std::string> hub_saw;   // what the hub took on its serial line
+    Micros started = 0;
 };
 
 class CtlBothLinks : public ::testing::TestWithParam<CtlLink> {};

@@ -3,14 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/console/console.h"
-#include "core/ctl/ctl_host.h"
-#include "core/ctl/ctl_request.h"
-#include "core/ctl/ctl_session.h"
-#include "core/ctl/run_ctl.h"
 #include "core/ctl/status_report.h"
-#include "sim/hub/virtual_hub.h"
-#include "sim/virtual/virtual_platform.h"
+#include "core/ctl_rig.h"
 #include "support/srec_text.h"
 
 namespace talvern {
@@ -18,9 +12,9 @@ namespace {
 
 using Micros = sim::VirtualEventLoop::Micros;
 constexpr Micros second = 1'000'000;
-constexpr const char* agentAddress = "192.168.1.20";
 
-enum class Link { serial, snmp };
+using Link = testing::CtlLink;
+using testing::CtlRig;
 
 std::string trimmed(const std::string& text) { return trimmed_hub_text(text); }
 
@@ -33,50 +27,6 @@ int clock_seconds(const std::string& row) {
 }
 
 int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-// talvern-ctl's core on a console in virtual time, beside one simulated hub
-// that sits on COM1 and answers as an SNMP agent too.
-class CtlRig {
-public:
-    explicit CtlRig(Link link = Link::serial, const sim::ResponderOptions& options = {},
-                    const sim::SimAgentConfig& agent = {})
-        : link_(link), hub(rig.loop, rig.serial, 1, {}, options) {
-        rig.agents.add_agent(agentAddress, hub.model(), agent);
-        std::ofstream(rig.folder / "IPset.INI") << "[Community]\r\nRead=public\r\nSet=private\r\n";
-        hub.model().attach_device(2, {.pd_class = 3, .draw_mw = 6500});
-        rig.loop.run_for(3 * second);  // the powered device settles
-        hub.responder().set_trace([this](const sim::TraceEntry& entry) {
-            if (entry.kind == sim::TraceEntry::Kind::received) hub_saw.push_back(entry.what);
-        });
-    }
-
-    // Runs talvern-ctl with --link to the hub and these words.
-    int run(std::vector<std::string> words) {
-        words.insert(words.begin(), {"--link", link_ == Link::serial ? "COM1" : agentAddress});
-        return run_words(words);
-    }
-    int run_words(const std::vector<std::string>& words) {
-        const ParsedCtl parsed = parse_ctl_arguments(words);
-        EXPECT_EQ(parsed.error, "");
-        CtlIo io{out, err, [this] { return interrupt && interrupt(); }};
-        started = rig.loop.now();
-        return run_ctl(console, host, parsed.request, io);
-    }
-    Micros took() const { return rig.loop.now() - started; }
-
-    Link link_;
-    sim::VirtualPlatform rig;
-    CtlHost host{rig.loop};
-    sim::VirtualHub hub;
-    sim::HubModel& model = hub.model();
-    Console console{Platform{rig.loop, rig.serial, rig.agents, rig.scanner, rig.mibs, host, rig.profile, rig.windows,
-                             rig.folder.string()}};
-    std::ostringstream out;
-    std::ostringstream err;
-    std::function<bool()> interrupt;
-    std::vector<std::string> hub_saw;  // what the hub took on its serial line
-    Micros started = 0;
-};
 
 class CtlOnBothLinks : public ::testing::TestWithParam<Link> {};
 INSTANTIATE_TEST_SUITE_P(Links, CtlOnBothLinks, ::testing::Values(Link::serial, Link::snmp),
@@ -186,14 +136,14 @@ TEST_P(CtlOnBothLinks, RefreshWaitsForFreshReadings) {
 
 TEST_P(CtlOnBothLinks, WatchPrintsALinePerSweepUntilInterrupted) {
     CtlRig ctl(GetParam());
-    ctl.interrupt = [&ctl] { return line_count(ctl.out.str()) >= 3; };
+    ctl.each_turn = [&ctl] { return line_count(ctl.out.str()) >= 3; };
     ASSERT_EQ(ctl.run({"watch"}), ctlDone) << ctl.err.str();
     EXPECT_EQ(line_count(ctl.out.str()), 3);
     EXPECT_NE(ctl.out.str().find(" W, connected 1, "), std::string::npos) << ctl.out.str();
     EXPECT_FALSE(ctl.rig.serial.port_open());
 
     CtlRig csv(GetParam());
-    csv.interrupt = [&csv] { return line_count(csv.out.str()) >= 3; };
+    csv.each_turn = [&csv] { return line_count(csv.out.str()) >= 3; };
     ASSERT_EQ(csv.run({"watch", "--csv", "--interval", "5"}), ctlDone) << csv.err.str();
     std::istringstream rows(csv.out.str());
     std::string header, first, second_row;
@@ -210,7 +160,7 @@ TEST_P(CtlOnBothLinks, ASilentHubFailsWithAClearMessageInBoundedTime) {
     mute.faults.silent_after = 0;
     sim::SimAgentConfig silent;
     silent.silent = true;
-    CtlRig ctl(GetParam(), mute, silent);
+    CtlRig ctl(GetParam(), "", mute, silent);
     EXPECT_EQ(ctl.run({"status"}), ctlFailed);
     EXPECT_EQ(ctl.out.str(), "");
     const std::string expected = GetParam() == Link::serial ? "No TALVERN PoE Device!!" : "Unit Disconnected";
@@ -227,7 +177,7 @@ TEST(CtlSnmp, AChangeTheHubDoesNotTakeFails) {
     };
     for (const Case& c : {Case{{"describe", "3", "Lab"}, "the hub shows the description of port 3 as \"\""},
                           Case{{"port", "3", "off"}, "no end of the SNMP action within 60 s"}}) {
-        CtlRig ctl(Link::snmp, {}, read_only);
+        CtlRig ctl(Link::snmp, "", {}, read_only);
         EXPECT_EQ(ctl.run(c.words), ctlFailed);
         EXPECT_TRUE(ctl.model.port_enabled(2));
         EXPECT_NE(ctl.err.str().find(c.reason), std::string::npos) << ctl.err.str();
@@ -237,7 +187,7 @@ TEST(CtlSnmp, AChangeTheHubDoesNotTakeFails) {
 TEST(CtlSerial, AHubLostDuringACommandEndsItWithTheDisconnectMessage) {
     sim::ResponderOptions dies;
     dies.faults.silent_after = 60;  // enough for the probe and the first sweep
-    CtlRig lost(Link::serial, dies);
+    CtlRig lost(Link::serial, "", dies);
     EXPECT_EQ(lost.run({"port", "3", "off"}), ctlFailed);
     EXPECT_NE(lost.err.str().find("Unit Disconnected"), std::string::npos) << lost.err.str();
     EXPECT_FALSE(lost.rig.serial.port_open());
@@ -245,7 +195,7 @@ TEST(CtlSerial, AHubLostDuringACommandEndsItWithTheDisconnectMessage) {
 
 TEST(CtlSerial, AnInterruptEndsACommandAndClosesThePort) {
     CtlRig ctl(Link::serial);
-    ctl.interrupt = [&ctl] { return ctl.console.history.added() > 0; };
+    ctl.each_turn = [&ctl] { return ctl.console.history.added() > 0; };
     EXPECT_EQ(ctl.run({"port", "3", "off"}), ctlFailed);
     EXPECT_NE(ctl.err.str().find("interrupted"), std::string::npos) << ctl.err.str();
     EXPECT_FALSE(ctl.rig.serial.port_open());
@@ -257,7 +207,7 @@ protected:
         sim::ResponderOptions quick;
         quick.erase_time = 300'000;
         quick.restart_time = 1'000'000;
-        ctl = std::make_unique<CtlRig>(Link::serial, quick);
+        ctl = std::make_unique<CtlRig>(Link::serial, "", quick);
     }
     std::string write_file(const std::vector<std::string>& lines) {
         const auto path = ctl->rig.folder / "fw.s99";
