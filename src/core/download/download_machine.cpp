@@ -13,12 +13,12 @@
 #include "core/platform/operator_host.h"
 #include "core/serial/frames.h"
 #include "core/serial/transport.h"
+#include "core/state/link_constants.h"
 
 namespace talvern {
 
 namespace {
 
-constexpr std::size_t telemetryLength = 15;
 constexpr std::uint8_t needsProgrammingBit = 0x02;
 
 // Stops, sets and starts download_timer with the state's time-out.
@@ -52,14 +52,7 @@ void invalid_reply(Console& console) {
 void report_reply(Console& console) {
     LinkState& state = console.state;
     const Bytes& chunk = state.rx_frame;
-    bool sum_good = false;
-    if (chunk.size() >= 3) {
-        const std::size_t n = chunk.size() - 2;
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < n; ++i) sum += chunk[i];
-        sum_good = sum == static_cast<std::uint32_t>(chunk[n]) * 256U + chunk[n + 1];
-    }
-    if (!sum_good) {
+    if (chunk.size() < 3 || !frame_sum_checks(chunk, chunk.size())) {
         ++state.checksum_error_count;
         log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
         console.message("Download Report with bad checksum...????");
@@ -306,9 +299,7 @@ void handle_status_telemetry(Console& console) {
             end_download(console);
         }
     };
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < 13; ++i) sum = static_cast<std::uint16_t>(sum + chunk[i]);
-    if (sum != chunk[13] * 256U + chunk[14]) {
+    if (!frame_sum_checks(chunk, telemetryLength)) {
         console.message("Sys Status Telemetry msg with Wrong Checksum");
         finish();
         return;

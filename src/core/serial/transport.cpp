@@ -51,10 +51,7 @@ void handle_frame(Console& console, ReceivedBytes::Frame frame) {
         state.request_busy = false;
         return;
     }
-    std::uint32_t sum = 0;
-    const std::size_t last = chunk.size() - 1;
-    for (std::size_t i = 0; i + 1 < last; ++i) sum += chunk[i];
-    if (sum == static_cast<std::uint32_t>(chunk[last - 1]) * 256U + chunk[last]) {
+    if (frame_sum_checks(chunk, chunk.size())) {
         state.last_good_reply = console.loop.time_of_day();
         dispatch_reply(console);
         return;

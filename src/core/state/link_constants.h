@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace talvern {
@@ -31,9 +32,10 @@ constexpr int ackReplyLength = 4;     // Reset, System Write, Port Write, Flash 
 constexpr int readReplyLength = 27;   // System Read, Port Read
 constexpr int debugReplyLength = 16;  // Port Debug Read
 
-// The hub's unsolicited system status telemetry starts with these two bytes.
+// The hub's unsolicited system status telemetry: 15 bytes starting with these two.
 constexpr std::uint8_t telemetryFirstByte = 0x03;
 constexpr std::uint8_t telemetrySecondByte = 0xFF;
+constexpr std::size_t telemetryLength = 15;
 
 // Byte 3 of a hub's answer to Identify is one of these.
 constexpr std::uint8_t hubIdentity = 0x11;

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 
+#include "core/state/link_constants.h"
+
 namespace talvern {
 
 namespace {
 
-constexpr std::uint8_t telemetryFirst = 0x03;
-constexpr std::uint8_t telemetrySecond = 0xFF;
 constexpr std::size_t shortReport = 4;
 constexpr std::size_t longReport = 5;
 
-// The sum of the bytes before the last two equals the last two, high first.
-bool sum_checks(const Bytes& bytes, std::size_t length) {
+}  // namespace
+
+bool frame_sum_checks(const Bytes& bytes, std::size_t length) {
+    if (length < 2 || bytes.size() < length) return false;
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < length - 2; ++i) sum += bytes[i];
+    for (std::size_t i = 0; i + 2 < length; ++i) sum += bytes[i];
     return sum == static_cast<std::uint32_t>(bytes[length - 2]) * 256U + bytes[length - 1];
 }
-
-}  // namespace
 
 void ReceivedBytes::await(int length, Cut cut) {
     awaited_ = length;
@@ -30,16 +30,17 @@ void ReceivedBytes::add(const Bytes& bytes) { bytes_.insert(bytes_.end(), bytes.
 
 void ReceivedBytes::discard() {
     const bool whole_telemetry =
-        bytes_.size() >= telemetryLength && starts_like_telemetry() && sum_checks(bytes_, telemetryLength);
+        bytes_.size() >= telemetryLength && starts_like_telemetry() && frame_sum_checks(bytes_, telemetryLength);
     bytes_.resize(whole_telemetry ? telemetryLength : 0);
 }
 
 bool ReceivedBytes::starts_like_telemetry() const {
-    return !bytes_.empty() && bytes_[0] == telemetryFirst && (bytes_.size() < 2 || bytes_[1] == telemetrySecond);
+    return !bytes_.empty() && bytes_[0] == telemetryFirstByte &&
+           (bytes_.size() < 2 || bytes_[1] == telemetrySecondByte);
 }
 
 bool ReceivedBytes::report_checks(std::size_t length) const {
-    return bytes_.size() >= length && sum_checks(bytes_, length);
+    return bytes_.size() >= length && frame_sum_checks(bytes_, length);
 }
 
 std::optional<ReceivedBytes::Frame> ReceivedBytes::take() {

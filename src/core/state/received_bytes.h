@@ -8,6 +8,10 @@ namespace talvern {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The checksum of the hub's frames: the sum of the first `length` - 2 bytes
+// equals the next two, high byte first.
+bool frame_sum_checks(const Bytes& bytes, std::size_t length);
+
 // Bytes read from the serial port and not yet handled, cut into the frames
 // the console handles however the line chunked them. The hub's status
 // telemetry (03 FF, 15 bytes) is a frame whenever it starts what is held,
@@ -15,8 +19,6 @@ using Bytes = std::vector<std::uint8_t>;
 // length of the reply awaited. What follows a frame stays for the next one.
 class ReceivedBytes {
 public:
-    static constexpr std::size_t telemetryLength = 15;
-
     // How the next reply is cut: at the awaited length, or as the
     // application's answer to the SW Download request, which is four bytes
     // (code, 0, checksum) or five (code, 0, status, checksum).
@@ -34,7 +36,6 @@ public:
     // The reply is late: it may be the telemetry of a hub that restarted.
     void watch_for_telemetry() { telemetry_watched_ = true; }
     int awaited() const { return awaited_; }
-    Cut cut() const { return cut_; }
 
     void add(const Bytes& bytes);
     // Drops what is held, except a whole status telemetry at its start:
