@@ -53,6 +53,7 @@ void end_snmp_batch(Console& console) {
     if (!state.snmp_batch_active) return;
     state.snmp_batch_active = false;
     state.snmp_action_pending = false;
+    console.operations.finish(OperationKind::port_control, Outcome::cancelled("the window was reset"));
     form.TX_PRT_CTRL.set_enabled(true);
     form.Detect_Legacy.set_enabled(true);
     form.sel_24_ports_enable.set_enabled(true);

@@ -12,7 +12,9 @@
 #include "core/forms/select_link_form.h"
 #include "core/forms/waiting.h"
 #include "core/history/power_history.h"
+#include "core/platform/log_sink.h"
 #include "core/state/link_state.h"
+#include "core/state/operation.h"
 
 namespace talvern {
 
@@ -38,13 +40,14 @@ struct Platform {
     std::string program_folder;
     std::string settings_file = {};  // IPset.INI; empty: in the program folder
     std::string mib_folder = {};     // the MIB files; empty: the program folder
+    LogSink& log = silent_log();     // diagnostic lines, apart from the window's log
 };
 
 // One console: its windows, its shared state and the platform it runs on.
 class Console {
 public:
-    // Connects every control, timer and port event to its handler; the
-    // constructor is defined with the wiring, above all subsystems.
+    // A console with no handler connected yet: wire_console (core/app/wiring.h)
+    // connects them, so that the console itself depends on no subsystem.
     explicit Console(const Platform& platform);
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -53,6 +56,7 @@ public:
     EventLoop& loop;
     SerialPort& serial;
     LinkState state;
+    Operations operations;  // who is told how the operator's operations end
     MainForm main;
     SelectLinkForm select_link;
     IpAddressForm ip_address;

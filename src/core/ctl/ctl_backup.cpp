@@ -45,25 +45,19 @@ bool has_power_settings(const HubSettings& settings) {
 }
 
 // The SNMP link writes the name, the descriptions and the enables, one
-// window command each, as the operator would.
+// operation each, as the window does.
 bool write_over_snmp(CtlSession& session, const HubSettings& wanted) {
     Console& c = session.console;
     const HubSettings shown = settings_in_window(c, false);
-    if (wanted.name != shown.name) {
-        answer_text_dialogs(session, wanted.name);
-        c.main.Command2.click();
-        if (!await_snmp_action(session)) return false;
-    }
+    if (wanted.name != shown.name && !change_sent(session, await_system_name(session, wanted.name))) return false;
     for (std::size_t p = 0; p < portCount; ++p) {
         if (wanted.ports[p].description == shown.ports[p].description) continue;
-        answer_text_dialogs(session, wanted.ports[p].description);
-        c.main.Command1[p].click();
-        if (!await_snmp_action(session)) return false;
+        if (!change_sent(session, await_port_description(session, static_cast<int>(p), wanted.ports[p].description)))
+            return false;
     }
     for (std::size_t p = 0; p < portCount; ++p)
         c.main.PORT_SYS_MGMNT_2[p].set_value(wanted.ports[p].enabled ? vbChecked : vbUnchecked);
-    c.main.TX_PRT_CTRL.click();
-    return await_snmp_action(session);
+    return change_sent(session, await_port_control(session));
 }
 
 }  // namespace
@@ -116,7 +110,7 @@ bool ctl_restore(CtlSession& session) {
     }
     if (session.serial()) {
         put_settings_in_window(c, wanted);
-        c.main.TX_PRT_CTRL.click();
+        if (!change_sent(session, await_port_control(session))) return false;
     } else {
         if (has_power_settings(wanted))
             session.io().err << "talvern-ctl: over SNMP the priorities, limits, legacy detection and bypass flags "

@@ -11,6 +11,7 @@
 #include "core/ctl/energy_meter.h"
 #include "core/ctl/hub_snapshot.h"
 #include "core/link/link_shortcut.h"
+#include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 
 namespace talvern {
@@ -18,7 +19,6 @@ namespace talvern {
 namespace {
 
 constexpr int loopTurnMs = 50;
-constexpr double secondsPerDay = 86400;
 // Between two tries of a link dialog that found no hub.
 constexpr double relinkSeconds = 5;
 // Over SNMP the polling cycle reads the system objects only after linking;
@@ -41,7 +41,7 @@ public:
         const int id = console_.history.subscribe([this](const PowerSample& sample) { on_sweep(sample); });
         load_main_window(console_);
         std::uint64_t sweeps = console_.history.added();
-        double system_pass_at = console_.loop.time_of_day();
+        double system_pass_at = console_.loop.monotonic_seconds();
         while (!stopped() && session_.host.refusal().empty()) {
             console_.loop.process_events(loopTurnMs);
             if (console_.history.added() != sweeps) {
@@ -53,7 +53,7 @@ public:
             }
             if (!session_.serial() && since(system_pass_at) >= systemPassSeconds) {
                 console_.state.snmp_pass = 0;
-                system_pass_at = console_.loop.time_of_day();
+                system_pass_at = console_.loop.monotonic_seconds();
             }
         }
         console_.history.unsubscribe(id);
@@ -65,13 +65,10 @@ public:
 private:
     bool stopped() const { return session_.interrupted() || console_.ended(); }
 
-    double since(double time_of_day) const {
-        const double now = console_.loop.time_of_day();
-        return now >= time_of_day ? now - time_of_day : now + secondsPerDay - time_of_day;
-    }
+    double since(double moment) const { return session_.elapsed(moment); }
 
     void pause(double seconds) {
-        const double start = console_.loop.time_of_day();
+        const double start = console_.loop.monotonic_seconds();
         while (!stopped() && since(start) < seconds) console_.loop.process_events(loopTurnMs);
     }
 
@@ -126,13 +123,13 @@ private:
         });
     }
 
-    // Nobody presses "Continue" on the disconnect window: the export does,
-    // and the console links again after its wait.
+    // Nobody is there to press "Continue" on the disconnect window: the export
+    // continues as it does, and the console links again after its wait.
     void answer_disconnect_dialog() {
         session_.host.answer_form("DisConnectDialog", [this] {
             went_down();
             answer_disconnect_dialog();
-            console_.disconnect.Command1.click();
+            on_disconnect_continue(console_);
         });
     }
 

@@ -26,8 +26,6 @@ MessageAnswer CtlHost::message_box(const std::string& text, const std::string&, 
     last_message_ = text;
     if (on_message) on_message(text);
     if (buttons == MessageButtons::ok) return MessageAnswer::ok;
-    if (!yes_to.empty() && text.find(yes_to) != std::string::npos)
-        return buttons == MessageButtons::ok_cancel ? MessageAnswer::ok : MessageAnswer::yes;
     refuse(text);
     return buttons == MessageButtons::ok_cancel ? MessageAnswer::cancel : MessageAnswer::no;
 }

@@ -11,9 +11,9 @@ namespace talvern {
 class EventLoop;
 
 // The operator of talvern-ctl: nobody. Every message is passed on to be
-// printed. A question, a modal window or a file dialog is answered only by
-// what the command line gave; any other one is refused: the host keeps its
-// text, answers No or Cancel, and has a window nobody answers given up.
+// printed, and every question is refused: the host keeps its text and answers
+// No or Cancel. A modal window or a file dialog is answered only by what the
+// command line gave; any other one is refused and given up.
 class CtlHost : public OperatorHost {
 public:
     explicit CtlHost(EventLoop& loop) : loop_(loop) {}
@@ -24,8 +24,7 @@ public:
     // The text a refused form stands for, where the form is not its own text.
     void describe_form(const std::string& form_name, const std::string& text) { questions_[form_name] = text; }
 
-    std::string file;    // the answer to the open-file dialog
-    std::string yes_to;  // a question holding this text is answered Yes (OK); "" answers none
+    std::string file;  // the answer to the open-file dialog
     std::function<void(const std::string& text)> on_message;
     // Modal waits end when this says so (an interrupt, an ended console).
     std::function<bool()> stop = [] { return false; };

@@ -6,6 +6,7 @@
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_session.h"
+#include "core/link/auto_scan.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
 
@@ -40,7 +41,7 @@ bool ctl_scan(CtlSession& session) {
         dialog.SelectCombo1.choose(serial ? 0 : 1);
         // "ip" scans every range of the settings file at once, as the dialog's Auto Scan does.
         if (!serial && r.args[0] != "ip") set_only_range(*c, r.args[0]);
-        dialog.Command1.click();
+        on_auto_scan_click(*c);
         for (const std::string& hub : dialog.LinkList1.items()) io.out << io.convert(hub) << "\n";
         io.out << std::flush;
         found = dialog.LinkList1.list_count();

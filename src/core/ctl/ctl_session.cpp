@@ -1,5 +1,8 @@
 #include "core/ctl/ctl_session.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
@@ -13,7 +16,6 @@ namespace talvern {
 
 namespace {
 
-constexpr double secondsPerDay = 86400;
 constexpr int loopTurnMs = 50;
 // Linking takes the identify probe (0.5 s) or the SNMP timer's first
 // 3 s, then one sweep; a slow agent needs some seconds more.
@@ -64,10 +66,7 @@ CtlSession::CtlSession(Console& c, CtlHost& h, CtlIo& io, const CtlRequest& r)
 
 bool CtlSession::serial() const { return request.com_port.has_value(); }
 
-double CtlSession::elapsed(double since) const {
-    const double now = console.loop.time_of_day();
-    return now >= since ? now - since : now + secondsPerDay - since;
-}
+double CtlSession::elapsed(double since) const { return console.loop.monotonic_seconds() - since; }
 
 void CtlSession::fail(const std::string& text) {
     if (failed_) return;
@@ -76,7 +75,7 @@ void CtlSession::fail(const std::string& text) {
 }
 
 bool CtlSession::wait_until(const std::function<bool()>& done, double seconds, const std::string& waiting_for) {
-    const double start = console.loop.time_of_day();
+    const double start = console.loop.monotonic_seconds();
     while (!done()) {
         if (!host.refusal().empty()) {
             fail("");  // the host has told the question already
@@ -99,6 +98,16 @@ bool CtlSession::wait_until(const std::function<bool()>& done, double seconds, c
     if (host.refusal().empty()) return true;
     fail("");
     return false;
+}
+
+std::optional<Outcome> CtlSession::run_operation(const std::function<void(OperationReport)>& start, double seconds,
+                                                 const std::string& waiting_for,
+                                                 std::function<void(int done, int total)> progress) {
+    // Shared with the console, which keeps the report when the wait ends first.
+    auto told = std::make_shared<std::optional<Outcome>>();
+    start(OperationReport{std::move(progress), [told](const Outcome& outcome) { *told = outcome; }});
+    wait_until([&told] { return told->has_value(); }, seconds, waiting_for);
+    return *told;
 }
 
 bool CtlSession::link() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "core/ctl/ctl_request.h"
 #include "core/ctl/status_report.h"
+#include "core/state/operation.h"
 
 namespace talvern {
 
@@ -35,12 +37,21 @@ public:
     // console stops, a question is refused, the run is interrupted or
     // `seconds` pass first (`waiting_for` says what did not come).
     bool wait_until(const std::function<bool()>& done, double seconds, const std::string& waiting_for);
+    // Starts an operation with `start`, handing it a report that passes its
+    // progress to `progress`, and waits for the outcome. The outcome is
+    // returned once told, also when a question refused on the way ended the
+    // wait; nothing when the wait ended first (told as by wait_until).
+    std::optional<Outcome> run_operation(const std::function<void(OperationReport)>& start, double seconds,
+                                         const std::string& waiting_for,
+                                         std::function<void(int done, int total)> progress = {});
     // Waits for the readings of a read sweep (a serial sweep, an SNMP port pass) begun from now.
     bool await_readings(double seconds);
     // Has the hub's settings loaded into the window afresh, as at linking, and waits for them.
     bool reload_settings();
     // On the serial link: waits until no request is outstanding or pending.
     bool await_idle_link();
+    // Seconds since `since`, a reading of the loop's monotonic clock.
+    double elapsed(double since) const;
 
     // Tells `text` as the reason of the failure, once.
     void fail(const std::string& text);
@@ -54,8 +65,6 @@ public:
     const CtlRequest& request;
 
 private:
-    double elapsed(double since) const;
-
     CtlIo& io_;
     bool failed_ = false;
 };

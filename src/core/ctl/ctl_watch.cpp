@@ -6,6 +6,7 @@
 #include "core/ctl/ctl_session.h"
 #include "core/ctl/status_report.h"
 #include "core/link/link_shortcut.h"
+#include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 #include "core/recording/readings_csv.h"
 
@@ -46,8 +47,9 @@ bool ctl_watch(CtlSession& session) {
         last_line = now;
         io.out << (r.csv ? readings_csv_row(sample, r.link) + "\n" : watch_line(sample)) << std::flush;
     });
-    // Nobody presses "Continue" on the disconnect window: the watch does, so
-    // the link is asked again every few seconds until the hub answers.
+    // Nobody is there to press "Continue" on the disconnect window: the watch
+    // continues as it does, so the link is asked again every few seconds
+    // until the hub answers.
     std::function<void()> press_continue = [&] {
         if (!lost) {
             lost = true;
@@ -57,7 +59,7 @@ bool ctl_watch(CtlSession& session) {
         session.host.answer_form("DisConnectDialog", press_continue);
         // After a lost SNMP link the console asks for the link again.
         session.host.answer_form("SelectLink", [&c, &r] { choose_agent_and_link(c, r.link); });
-        c.disconnect.Command1.click();
+        on_disconnect_continue(c);
     };
     session.host.answer_form("DisConnectDialog", press_continue);
     // An interrupt is the way a watch ends.

@@ -1,5 +1,7 @@
 #include "core/download/download_commands.h"
 
+#include <utility>
+
 #include "core/console/console.h"
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
@@ -16,15 +18,17 @@ namespace {
 // The bootloader dialogue runs over the serial line only.
 bool serial_link_in_use(Console& console) {
     if (console.state.link_mode == LinkType::serial) return true;
-    console.platform.host.message_box(
-        "Firmware download works on the serial link only. Link to the hub over its serial port first.", downloadTitle,
-        MessageButtons::ok);
+    const std::string text =
+        "Firmware download works on the serial link only. Link to the hub over its serial port first.";
+    console.platform.host.message_box(text, downloadTitle, MessageButtons::ok);
+    tell_download_outcome(console, Outcome::refused(text));
     return false;
 }
 
 }  // namespace
 
-void on_sw_download_click(Console& console) {
+void download_firmware(Console& console, OperationReport report, const std::optional<DownloadAnswers>& answers) {
+    console.operations.start(OperationKind::download, std::move(report));
     if (!serial_link_in_use(console)) return;
     LinkState& state = console.state;
     pause_link_watch(console);
@@ -35,8 +39,10 @@ void on_sw_download_click(Console& console) {
     console.platform.host.message_box(
         "Download will start soon. All other activities will be disabled. Please select the download file.",
         downloadTitle, MessageButtons::ok);
-    state.srec_file_path = get_srec_file_name(console);
-    const bool go = !state.srec_file_path.empty() && accept_download_file(console);
+    state.srec_file_path = answers ? answers->file : get_srec_file_name(console);
+    if (state.srec_file_path.empty()) tell_download_outcome(console, Outcome::cancelled(noDownloadFile));
+    const bool go = !state.srec_file_path.empty() &&
+                    accept_download_file(console, answers ? std::optional(answers->send_failing_file) : std::nullopt);
     state.telemetry_prompt_active = false;
     if (!go) {
         end_download_and_resume(console);
@@ -71,7 +77,7 @@ void on_bsl_entr_click(Console& console) {
 void wire_download(Console& console) {
     MainForm& form = console.main;
     Console* c = &console;
-    form.sw_download_button.on_click = [c] { on_sw_download_click(*c); };
+    form.sw_download_button.on_click = [c] { download_firmware(*c, {}); };
     form.button_bsl_entr_cmd.on_click = [c] { on_bsl_entr_click(*c); };
     form.download_timer.on_tick = [c] { on_download_timeout(*c); };
     console.on_status_telemetry = [c] { handle_status_telemetry(*c); };

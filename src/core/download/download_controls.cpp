@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/console/console.h"
+#include "core/download/download_trace.h"
 
 namespace talvern {
 
@@ -45,6 +46,10 @@ void end_download(Console& console) {
     form.Interval_Update.set_value(vbChecked);
     if (on_serial_link(console)) form.Timer1.set_enabled(true);
     stop_download_message(console);
+    // An end no outcome was told for: the hub does not run the new firmware.
+    if (console.state.download_mode)
+        tell_download_outcome(console, Outcome::refused("the download ended before the hub had the whole image"));
+    if (console.state.download_mode) trace_download_end(console.platform.log, console.state.download_state);
     console.state.download_mode = false;
 }
 
@@ -52,6 +57,15 @@ void end_download_and_resume(Console& console) {
     end_download(console);
     console.main.SwitchList.set_visible(true);
     console.state.link_watch_paused = false;
+}
+
+void tell_download_outcome(Console& console, const Outcome& outcome) {
+    console.operations.finish(OperationKind::download, outcome);
+}
+
+void report_download_failure(Console& console, const Outcome& outcome) {
+    console.message(outcome.reason);
+    tell_download_outcome(console, outcome);
 }
 
 void flash_download_message(Console& console) {

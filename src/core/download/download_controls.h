@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/operation.h"
+
 namespace talvern {
 
 class Console;
@@ -11,6 +13,15 @@ void end_download(Console& console);
 // end_download after a download that failed, was refused or never started:
 // link supervision resumes and the hub list shows again.
 void end_download_and_resume(Console& console);
+
+// The reason of a download cancelled in the file dialog.
+constexpr const char* noDownloadFile = "no download file was chosen";
+
+// Tells whoever started the download how it ended.
+void tell_download_outcome(Console& console, const Outcome& outcome);
+// A download that ends in a message box: the box shows the outcome's reason,
+// then the outcome is told. The caller ends the download.
+void report_download_failure(Console& console, const Outcome& outcome);
 
 // The blinking "DOWNLOAD ... IN ... PROGRESS" label: one step of the blink.
 void flash_download_message(Console& console);

@@ -8,9 +8,11 @@
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
 #include "core/download/download_states.h"
+#include "core/download/download_trace.h"
 #include "core/download/srec_file.h"
 #include "core/panels/description_edit.h"
 #include "core/platform/operator_host.h"
+#include "core/protocol/frame_codec.h"
 #include "core/serial/frames.h"
 #include "core/serial/transport.h"
 #include "core/state/link_constants.h"
@@ -19,19 +21,23 @@ namespace talvern {
 
 namespace {
 
-constexpr std::uint8_t needsProgrammingBit = 0x02;
-
 // Stops, sets and starts download_timer with the state's time-out.
-void arm_download_timer(Console& console, int state) {
+void arm_download_timer(Console& console, DownloadState state) {
     Timer& timer = console.main.download_timer;
     timer.set_enabled(false);
     timer.set_interval(download_timeout_ms(state));
     timer.set_enabled(true);
 }
 
+// Every change of the bootloader dialogue's state goes through here.
+void enter_state(Console& console, DownloadState next) {
+    trace_download_state(console.platform.log, console.state.download_state, next);
+    console.state.download_state = next;
+}
+
 // Enters `state` and sends a bootloader command as its characters alone.
-void send_command(Console& console, int state, const char* command, int reply_length) {
-    console.state.download_state = state;
+void send_command(Console& console, DownloadState state, const char* command, int reply_length) {
+    enter_state(console, state);
     console.state.tx_frame.assign(command, command + std::strlen(command));
     send_frame(console, reply_length);
     arm_download_timer(console, state);
@@ -39,13 +45,15 @@ void send_command(Console& console, int state, const char* command, int reply_le
 
 void invalid_reply(Console& console) {
     const LinkState& state = console.state;
-    console.message("Invalid reply : FW state = " + download_state_name(state.download_state) +
-                    expected_reply_text(state.download_state) + received_text(state.rx_frame));
+    report_download_failure(
+        console,
+        Outcome::refused(std::string("Invalid reply : FW state = ") + download_state_name(state.download_state) +
+                         expected_reply_text(state.download_state) + received_text(state.rx_frame)));
     console.main.download_timer.set_enabled(false);
     end_download_and_resume(console);
 }
 
-// State 1: the application's framed answer to the SW Download request, four
+// ENTERED_PROG_MODE: the application's framed answer to the SW Download request, four
 // bytes (code, 0, checksum) or five (code, 0, status, checksum); byte 2 is 0
 // in a good one. The receive path cuts it from what follows, so the
 // bootloader's first line stays for the next state.
@@ -55,29 +63,29 @@ void report_reply(Console& console) {
     if (chunk.size() < 3 || !frame_sum_checks(chunk, chunk.size())) {
         ++state.checksum_error_count;
         log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
-        console.message("Download Report with bad checksum...????");
+        report_download_failure(console, Outcome::refused("Download Report with bad checksum...????"));
         end_download_and_resume(console);
         return;
     }
     if (chunk[2] != 0) {
-        console.message("Report with error " + std::to_string(chunk[2]));
+        report_download_failure(console, Outcome::refused("Report with error " + std::to_string(chunk[2])));
         end_download_and_resume(console);
         return;
     }
-    state.download_state = AWAIT_BOOT_SEC_RESP;
+    enter_state(console, DownloadState::AWAIT_BOOT_SEC_RESP);
     // "TPE" CR LF is five bytes: at the report's threshold of four, a line
     // that brings one byte at a time would hand over "TPE" CR alone.
-    await_reply(console, download_reply_length(AWAIT_BOOT_SEC_RESP));
+    await_reply(console, download_reply_length(DownloadState::AWAIT_BOOT_SEC_RESP));
     flash_download_message(console);
-    arm_download_timer(console, AWAIT_BOOT_SEC_RESP);
+    arm_download_timer(console, DownloadState::AWAIT_BOOT_SEC_RESP);
 }
 
-// State 7: the bootloader took a line ("T*") or has the whole image ("TP").
+// S_REC_SENT: the bootloader took a line ("T*") or has the whole image ("TP").
 void record_reply(Console& console) {
     LinkState& state = console.state;
     if (reply_matches(state.rx_frame, end_of_image_reply())) {
-        state.download_state = EOF_SENT;
-        arm_download_timer(console, EOF_SENT);
+        enter_state(console, DownloadState::EOF_SENT);
+        arm_download_timer(console, DownloadState::EOF_SENT);
         return;
     }
     expect_reply(console);
@@ -90,7 +98,7 @@ void record_reply(Console& console) {
         return;
     }
     flash_download_message(console);
-    arm_download_timer(console, S_REC_SENT);
+    arm_download_timer(console, DownloadState::S_REC_SENT);
 }
 
 // Shows a message while received chunks are only logged: the message box
@@ -106,7 +114,7 @@ void message_holding_chunks(Console& console, const std::string& text) {
 
 // The image is in: tell the operator, then reset the hub.
 void image_sent(Console& console) {
-    message_holding_chunks(console, timeout_message(EOF_SENT));
+    message_holding_chunks(console, timeout_message(DownloadState::EOF_SENT));
     send_reset_command(console);
 }
 
@@ -119,7 +127,7 @@ void offer_download(Console& console) {
         console.platform.host.message_box("Needs Programming bit =1 . Download Process will be Started.",
                                           MainForm::applicationTitle, MessageButtons::ok_cancel);
     if (answer == MessageAnswer::cancel) {
-        console.message("Download stopped !!!");
+        report_download_failure(console, Outcome::cancelled("Download stopped !!!"));
         state.telemetry_prompt_active = false;
         end_download_and_resume(console);
         return;
@@ -130,6 +138,7 @@ void offer_download(Console& console) {
     state.srec_file_path = get_srec_file_name(console);
     if (state.srec_file_path.empty()) {
         state.telemetry_prompt_active = false;
+        tell_download_outcome(console, Outcome::cancelled(noDownloadFile));
         end_download_and_resume(console);
         return;
     }
@@ -147,40 +156,39 @@ void offer_download(Console& console) {
 
 void start_download(Console& console) {
     console.state.download_mode = true;
-    console.state.download_state = ENTERED_PROG_MODE;
+    enter_state(console, DownloadState::ENTERED_PROG_MODE);
     if (!send_sw_download(console)) return;
     await_download_report(console);
     flash_download_message(console);
-    arm_download_timer(console, ENTERED_PROG_MODE);
+    arm_download_timer(console, DownloadState::ENTERED_PROG_MODE);
 }
 
 bool send_sw_download(Console& console) {
     LinkState& state = console.state;
     if (state.request_busy) {
         console.platform.host.message_box("Channel Busy...Try Again", downloadTitle, MessageButtons::ok);
+        tell_download_outcome(console, Outcome::refused("Channel Busy...Try Again"));
         end_download_and_resume(console);
         return false;
     }
     state.request_busy = true;
-    state.tx_frame.assign(3, 0);
-    state.tx_frame[0] = codeSwDownload;
-    append_checksum(console, 1);
+    state.tx_frame = sw_download_frame();
     send_frame(console, ackReplyLength);
     return true;
 }
 
 void send_entr(Console& console) {
     console.state.download_mode = true;
-    send_command(console, ENTR_SENT, "ENTR", 5);
+    send_command(console, DownloadState::ENTR_SENT, "ENTR", 5);
 }
 
-void send_erase(Console& console) { send_command(console, ERASE_SENT, "E", 5); }
+void send_erase(Console& console) { send_command(console, DownloadState::ERASE_SENT, "E", 5); }
 
-void send_program(Console& console) { send_command(console, PROG_SENT, "P", 5); }
+void send_program(Console& console) { send_command(console, DownloadState::PROG_SENT, "P", 5); }
 
 void send_reset_command(Console& console) {
     pause_link_watch(console);
-    send_command(console, RST_SENT, "RST", static_cast<int>(telemetryLength));
+    send_command(console, DownloadState::RST_SENT, "RST", static_cast<int>(telemetryLength));
     show_countdown(console, "Successful !! Please Wait 15 sec.", 15, CountdownShow::modeless);
     // Frees the link the SW Download request claimed. Running the scheduler
     // here would discard "RST" before it has left the port.
@@ -203,23 +211,23 @@ std::string received_text(const Bytes& chunk) {
 void download_reply(Console& console) {
     LinkState& state = console.state;
     switch (state.download_state) {
-        case ENTERED_PROG_MODE: report_reply(console); return;
-        case S_REC_SENT: record_reply(console); return;
-        case EOF_SENT:
+        case DownloadState::ENTERED_PROG_MODE: report_reply(console); return;
+        case DownloadState::S_REC_SENT: record_reply(console); return;
+        case DownloadState::EOF_SENT:
             // The image has been accepted: the reset follows as after the wait.
             message_holding_chunks(console, "Should not Rcv a Msg in this state. ");
             image_sent(console);
             return;
-        case RST_SENT:
+        case DownloadState::RST_SENT:
             flash_download_message(console);
             handle_status_telemetry(console);
             return;
-        case AWAIT_BOOT_SEC_RESP:
-        case ERASE_SENT:
-        case ERASE_ACK_1_EXPECTED:
-        case ERASE_ACK_2_EXPECTED:
-        case PROG_SENT:
-        case ENTR_SENT: break;
+        case DownloadState::AWAIT_BOOT_SEC_RESP:
+        case DownloadState::ERASE_SENT:
+        case DownloadState::ERASE_ACK_1_EXPECTED:
+        case DownloadState::ERASE_ACK_2_EXPECTED:
+        case DownloadState::PROG_SENT:
+        case DownloadState::ENTR_SENT: break;
         default: return;
     }
     expect_reply(console);
@@ -228,31 +236,31 @@ void download_reply(Console& console) {
         return;
     }
     switch (state.download_state) {
-        case ERASE_SENT:
-            state.download_state = ERASE_ACK_1_EXPECTED;
-            await_reply(console, download_reply_length(ERASE_ACK_1_EXPECTED));
+        case DownloadState::ERASE_SENT:
+            enter_state(console, DownloadState::ERASE_ACK_1_EXPECTED);
+            await_reply(console, download_reply_length(DownloadState::ERASE_ACK_1_EXPECTED));
             flash_download_message(console);
-            arm_download_timer(console, ERASE_ACK_1_EXPECTED);
+            arm_download_timer(console, DownloadState::ERASE_ACK_1_EXPECTED);
             return;
-        case ERASE_ACK_1_EXPECTED:
-            state.download_state = ERASE_ACK_2_EXPECTED;
+        case DownloadState::ERASE_ACK_1_EXPECTED:
+            enter_state(console, DownloadState::ERASE_ACK_2_EXPECTED);
             flash_download_message(console);
-            await_reply(console, download_reply_length(ERASE_ACK_2_EXPECTED));
-            arm_download_timer(console, ERASE_ACK_2_EXPECTED);
+            await_reply(console, download_reply_length(DownloadState::ERASE_ACK_2_EXPECTED));
+            arm_download_timer(console, DownloadState::ERASE_ACK_2_EXPECTED);
             return;
-        case ERASE_ACK_2_EXPECTED:
+        case DownloadState::ERASE_ACK_2_EXPECTED:
             send_program(console);
             flash_download_message(console);
             return;
-        case PROG_SENT:
-            state.download_state = S_REC_SENT;
+        case DownloadState::PROG_SENT:
+            enter_state(console, DownloadState::S_REC_SENT);
             state.srec_line_number = 1;
             if (send_next_srec_line(console) == SrecSend::failed) {
                 end_download_and_resume(console);
                 return;
             }
             flash_download_message(console);
-            arm_download_timer(console, S_REC_SENT);
+            arm_download_timer(console, DownloadState::S_REC_SENT);
             return;
         default:  // AWAIT_BOOT_SEC_RESP, ENTR_SENT
             send_erase(console);
@@ -268,15 +276,15 @@ void on_download_timeout(Console& console) {
     if (message.empty()) return;
     // A report that never checked, four bytes waiting for a fifth, is
     // reported as the bad report it is.
-    if (state.download_mode && state.download_state == ENTERED_PROG_MODE && take_held_chunk(console)) {
+    if (state.download_mode && state.download_state == DownloadState::ENTERED_PROG_MODE && take_held_chunk(console)) {
         report_reply(console);
         return;
     }
-    if (state.download_state == EOF_SENT) {
+    if (state.download_state == DownloadState::EOF_SENT) {
         image_sent(console);
         return;
     }
-    console.message(message);
+    report_download_failure(console, Outcome::no_answer(message));
     end_download_and_resume(console);
 }
 
@@ -287,7 +295,8 @@ void handle_status_telemetry(Console& console) {
     if (chunk.size() < telemetryLength) {
         log_message(console, "Short telemetry dropped");
         // The reset's wait goes on: the whole telemetry may still come.
-        if (state.download_mode && state.download_state == RST_SENT) arm_download_timer(console, RST_SENT);
+        if (state.download_mode && state.download_state == DownloadState::RST_SENT)
+            arm_download_timer(console, DownloadState::RST_SENT);
         return;
     }
     // Outside a download the controls come back, but supervision stays as
@@ -300,18 +309,25 @@ void handle_status_telemetry(Console& console) {
         }
     };
     if (!frame_sum_checks(chunk, telemetryLength)) {
-        console.message("Sys Status Telemetry msg with Wrong Checksum");
+        const std::string text = "Sys Status Telemetry msg with Wrong Checksum";
+        if (state.download_mode)
+            report_download_failure(console, Outcome::refused(text));
+        else
+            console.message(text);
         finish();
         return;
     }
     // The hub has restarted and forgotten what was not saved to flash: the
     // next System Read and Port Read sweep load its settings again.
     state.reload_settings_from_hub();
-    if ((chunk[2] & needsProgrammingBit) == 0) {
+    if (!status_telemetry_from_frame(chunk).needs_programming) {
         // An action that restarted the hub itself (a reset, the factory
         // defaults) holds the link and gives everything back at its end.
         if (!state.download_mode && state.link_watch_paused) return;
         state.pending_system_read = true;
+        // The hub that was sent the reset after the image runs its new firmware.
+        if (state.download_mode && state.download_state == DownloadState::RST_SENT)
+            tell_download_outcome(console, Outcome::done());
         finish();
         return;
     }

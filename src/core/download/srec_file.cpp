@@ -1,6 +1,7 @@
 #include "core/download/srec_file.h"
 
 #include "core/console/console.h"
+#include "core/download/download_controls.h"
 #include "core/download/srec_lines.h"
 #include "core/serial/frames.h"
 
@@ -58,7 +59,8 @@ SrecSend send_next_srec_line(Console& console) {
     for (;;) {
         const SrecRead read = read_srec_line(console, state.srec_file_path, state.srec_line_number, reason);
         if (read == SrecRead::failed) {
-            console.message("The download file " + state.srec_file_path + " could not be read: " + reason);
+            report_download_failure(console, Outcome::refused("The download file " + state.srec_file_path +
+                                                              " could not be read: " + reason));
             return SrecSend::failed;
         }
         if (read == SrecRead::end_of_file) {
@@ -72,6 +74,7 @@ SrecSend send_next_srec_line(Console& console) {
     std::string progress = "Sending line " + std::to_string(sent);
     if (state.srec_line_count > 0) progress += " of " + std::to_string(state.srec_line_count);
     console.main.download_progress.set_caption(progress);
+    console.operations.progress(OperationKind::download, sent, state.srec_line_count);
     state.tx_frame = state.srec_line;
     send_frame(console, ackReplyLength);
     return SrecSend::sent;

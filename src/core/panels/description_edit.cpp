@@ -19,8 +19,6 @@ void arm(LinkState& state, Button& button, TextBox& text) {
     state.dialog_edit_armed = true;
 }
 
-std::string at_most_ten(const std::string& text) { return text.substr(0, std::min(text.size(), descriptionLength)); }
-
 // Unloading a dialog: the next use fills it afresh.
 template <class Dialog>
 void unload(Dialog& dialog) {
@@ -37,7 +35,7 @@ void on_key_in_button(Console& console) {
     if (!state.dialog_edit_armed) return arm(state, dialog.Command1, dialog.Text1);
     state.dialog_edit_armed = false;
     state.dialog_cancelled = false;
-    dialog.Text1.set_text(at_most_ten(dialog.Text1.text()));
+    dialog.Text1.set_text(key_in_saved_text(dialog.Text1.text()));
     dialog.hide();
 }
 
@@ -53,8 +51,7 @@ void on_port_dialog_button(Console& console) {
     state.dialog_edit_armed = false;
     state.dialog_saved = true;
     state.dialog_cancelled = false;
-    std::string text = at_most_ten(dialog.Text1.text());
-    text.resize(descriptionLength, ' ');
+    const std::string text = port_dialog_saved_text(dialog.Text1.text());
     dialog.Text1.set_text(text);
     MainForm& form = console.main;
     if (dialog.Frame1.caption() == PortDialog::portPrompt)
@@ -67,6 +64,16 @@ void on_port_dialog_button(Console& console) {
 void on_port_dialog_close(Console& console) {
     if (!console.state.dialog_saved) console.state.dialog_cancelled = true;
     unload(console.port_dialog);
+}
+
+std::string key_in_saved_text(const std::string& typed) {
+    return typed.substr(0, std::min(typed.size(), descriptionLength));
+}
+
+std::string port_dialog_saved_text(const std::string& typed) {
+    std::string text = key_in_saved_text(typed);
+    text.resize(descriptionLength, ' ');
+    return text;
 }
 
 void edit_with_key_in_dialog(Console& console, const std::string& caption, const std::string& text) {
@@ -91,6 +98,24 @@ void edit_with_port_dialog(Console& console, const std::string& prompt, const st
     state.dialog_port_index = port;
     console.platform.host.show_modal(dialog);
 }
+
+std::optional<std::string> key_in_edit_text(Console& console, const std::string& caption, const std::string& text,
+                                            const std::optional<std::string>& given) {
+    if (given) return key_in_saved_text(*given);
+    edit_with_key_in_dialog(console, caption, text);
+    if (console.state.dialog_cancelled) return std::nullopt;
+    return console.key_in_dialog.Text1.text();
+}
+
+std::optional<std::string> port_dialog_edit_text(Console& console, const std::string& prompt, const std::string& text,
+                                                 int port, const std::optional<std::string>& given) {
+    if (given) return port_dialog_saved_text(*given);
+    edit_with_port_dialog(console, prompt, text, port);
+    if (console.state.dialog_cancelled) return std::nullopt;
+    return console.port_dialog.Text1.text();
+}
+
+Outcome edit_cancelled() { return Outcome::cancelled("the dialog was closed without saving"); }
 
 void pause_link_watch(Console& console) {
     console.main.LinkTimer.set_enabled(false);

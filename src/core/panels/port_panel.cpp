@@ -1,6 +1,7 @@
 #include "core/panels/port_panel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
@@ -13,18 +14,18 @@ namespace talvern {
 
 namespace {
 
-void edit_port_serial(Console& console, std::size_t p) {
+Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<std::string>& given) {
     LinkState& state = console.state;
     MainForm& form = console.main;
     state.request_busy = false;
     pause_link_watch(console);
-    edit_with_key_in_dialog(console, "Please Enter Port Description.", form.Port_Description[p].text());
-    const std::string& text = console.key_in_dialog.Text1.text();
-    if (form.Port_Description[p].text() == text || state.dialog_cancelled) {
+    const std::optional<std::string> text =
+        key_in_edit_text(console, "Please Enter Port Description.", form.Port_Description[p].text(), given);
+    if (!text || form.Port_Description[p].text() == *text) {
         resume_link_watch(console);
-        return;
+        return text ? Outcome::done() : edit_cancelled();
     }
-    form.Port_Description[p].set_text(text);
+    form.Port_Description[p].set_text(*text);
     wait_while_busy(console);
     state.pending_system_read = true;
     state.settings_reload_pending = false;
@@ -36,29 +37,40 @@ void edit_port_serial(Console& console, std::size_t p) {
     state.single_shot_command = true;
     wait_seconds(console, 2.0F);
     resume_link_watch(console);
+    return Outcome::done();
 }
 
-void edit_port_snmp(Console& console, int port) {
+// Queues the write for the port pass, which tells its outcome.
+void edit_port_snmp(Console& console, int port, const std::optional<std::string>& given) {
     LinkState& state = console.state;
-    edit_with_port_dialog(console, PortDialog::portPrompt,
-                          console.main.Port_Description[static_cast<std::size_t>(port)].text(), port);
-    if (state.dialog_cancelled) return;
-    state.snmp_action_code = 5;
+    TextBox& description = console.main.Port_Description[static_cast<std::size_t>(port)];
+    const std::optional<std::string> text =
+        port_dialog_edit_text(console, PortDialog::portPrompt, description.text(), port, given);
+    if (!text) return console.operations.finish(OperationKind::port_description, edit_cancelled());
+    description.set_text(*text);
+    state.snmp_action_code = SnmpAction::port_description;
     state.description_port = port;
     state.snmp_action_pending = true;
+}
+
+// The progress window's value, told to whoever started the port control too.
+void port_control_progress(Console& console, int value) {
+    set_progress(console, value);
+    console.operations.progress(OperationKind::port_control, value, ProcessForm::progressMax);
 }
 
 void send_port_control_serial(Console& console) {
     LinkState& state = console.state;
     lock_controls(console);
     show_progress(console, 10);
+    console.operations.progress(OperationKind::port_control, 10, ProcessForm::progressMax);
     wait_seconds(console, 1.0F);
     state.port_write_index = 0;
     build_port_write(console);
-    set_progress(console, 20);
+    port_control_progress(console, 20);
     wait_seconds(console, 1.0F);
     build_system_write(console);
-    set_progress(console, 24);
+    port_control_progress(console, 24);
     wait_seconds(console, 2.0F);
     state.single_shot_command = true;
     hide_progress(console);
@@ -71,15 +83,15 @@ void send_port_control_snmp(Console& console) {
     // The unit's port count may read 32 or more; the window has 24 ports.
     const auto n = static_cast<std::size_t>(std::clamp(state.system_port_count, 0, portCount));
     state.snmp_action_pending = true;
-    state.snmp_action_code = 51;
+    state.snmp_action_code = SnmpAction::port_enables;
     bool all_on = true;
     bool all_off = true;
     for (std::size_t p = 0; p < n; ++p) {
         all_on = all_on && form.PORT_SYS_MGMNT_2[p].checked();
         all_off = all_off && !form.PORT_SYS_MGMNT_2[p].checked();
     }
-    if (all_on) state.snmp_action_code = 52;
-    if (all_off) state.snmp_action_code = 53;
+    if (all_on) state.snmp_action_code = SnmpAction::enable_all;
+    if (all_off) state.snmp_action_code = SnmpAction::disable_all;
     lock_controls(console);
     show_progress(console, 0);
 }
@@ -97,19 +109,22 @@ void on_detect_legacy_click(Console& console) {
     form.Legacy_Label.set_visible(form.DETECT_LEGACY_1[portCount - 1].checked());
 }
 
-void on_port_edit_click(Console& console, int port) {
-    if (port < 0 || port >= portCount) return;
-    if (console.state.connection_type == LinkType::snmp)
-        edit_port_snmp(console, port);
-    else
-        edit_port_serial(console, static_cast<std::size_t>(port));
+void edit_port_description(Console& console, int port, OperationReport report, const std::optional<std::string>& text) {
+    Operations& operations = console.operations;
+    operations.start(OperationKind::port_description, std::move(report));
+    if (port < 0 || port >= portCount)
+        return operations.finish(OperationKind::port_description,
+                                 Outcome::refused("there is no port " + std::to_string(port + 1)));
+    if (console.state.connection_type == LinkType::snmp) return edit_port_snmp(console, port, text);
+    operations.finish(OperationKind::port_description, edit_port_serial(console, static_cast<std::size_t>(port), text));
 }
 
-void on_send_port_control_click(Console& console) {
-    if (console.state.connection_type == LinkType::snmp)
-        send_port_control_snmp(console);
-    else
-        send_port_control_serial(console);
+// Over SNMP the port pass carries the switches out and tells the outcome.
+void send_port_control(Console& console, OperationReport report) {
+    console.operations.start(OperationKind::port_control, std::move(report));
+    if (console.state.connection_type == LinkType::snmp) return send_port_control_snmp(console);
+    send_port_control_serial(console);
+    console.operations.finish(OperationKind::port_control, Outcome::done());
 }
 
 }  // namespace talvern

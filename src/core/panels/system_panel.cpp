@@ -1,6 +1,7 @@
 #include "core/panels/system_panel.h"
 
 #include <charconv>
+#include <utility>
 
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/countdown.h"
@@ -8,6 +9,7 @@
 #include "core/auxiliary/reset_gui.h"
 #include "core/console/console.h"
 #include "core/panels/description_edit.h"
+#include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
 
@@ -17,13 +19,14 @@ namespace {
 
 bool serial_link(const Console& console) { return console.state.connection_type != LinkType::snmp; }
 
-void queue_snmp_action(Console& console, int code) {
-    console.state.snmp_action_code = code;
+void queue_snmp_action(Console& console, SnmpAction action) {
+    console.state.snmp_action_code = action;
     console.state.snmp_action_pending = true;
 }
 
-// Shows the progress window through its steps: a value, then a wait, and so on.
-void run_progress(Console& console, std::initializer_list<std::pair<int, float>> steps) {
+// Shows the progress window through its steps: a value, then a wait, and so
+// on; each value is told to whoever started the operation too.
+void run_progress(Console& console, OperationKind operation, std::initializer_list<std::pair<int, float>> steps) {
     lock_controls(console);
     bool first = true;
     for (const auto& [value, wait] : steps) {
@@ -31,6 +34,7 @@ void run_progress(Console& console, std::initializer_list<std::pair<int, float>>
             show_progress(console, value);
         else
             set_progress(console, value);
+        console.operations.progress(operation, value, ProcessForm::progressMax);
         first = false;
         if (wait > 0) wait_seconds(console, wait);
     }
@@ -76,7 +80,7 @@ void system_reset_serial(Console& console) {
     state.settings_reload_pending = state.pending_system_read = state.single_shot_command = true;
     unset_all_ports_and_legacy(console);
     send_after_reopen(console);
-    run_progress(console, {{5, 2.0F}, {10, 4.0F}, {18, 4.0F}, {24, 0.0F}});
+    run_progress(console, OperationKind::unit_reset, {{5, 2.0F}, {10, 4.0F}, {18, 4.0F}, {24, 0.0F}});
     reset_gui(console);
 }
 
@@ -100,21 +104,21 @@ void flash_save_serial(Console& console) {
     state.flash_write_save = true;
     build_flash_write(console);
     state.single_shot_command = true;
-    run_progress(console, {{5, 2.0F}, {10, 3.0F}, {18, 3.0F}, {24, 0.0F}});
+    run_progress(console, OperationKind::flash_save, {{5, 2.0F}, {10, 3.0F}, {18, 3.0F}, {24, 0.0F}});
     resume_link_watch(console);
 }
 
-void edit_name_serial(Console& console) {
+Outcome edit_name_serial(Console& console, const std::optional<std::string>& given) {
     LinkState& state = console.state;
     MainForm& form = console.main;
     pause_link_watch(console);
-    edit_with_key_in_dialog(console, "Please Enter System Name/ID.", form.System_Name.text());
-    const std::string& text = console.key_in_dialog.Text1.text();
-    if (form.System_Name.text() == text || state.dialog_cancelled) {
+    const std::optional<std::string> text =
+        key_in_edit_text(console, "Please Enter System Name/ID.", form.System_Name.text(), given);
+    if (!text || form.System_Name.text() == *text) {
         resume_link_watch(console);
-        return;
+        return text ? Outcome::done() : edit_cancelled();
     }
-    form.System_Name.set_text(text);
+    form.System_Name.set_text(*text);
     wait_while_busy(console);
     state.pending_system_read = true;
     state.settings_reload_pending = false;
@@ -124,14 +128,33 @@ void edit_name_serial(Console& console) {
     state.single_shot_command = true;
     wait_seconds(console, 2.0F);
     resume_link_watch(console);
+    return Outcome::done();
 }
 
-void edit_name_snmp(Console& console) {
-    LinkState& state = console.state;
-    edit_with_port_dialog(console, PortDialog::systemPrompt, console.main.System_Name.text(), 0);
-    if (state.dialog_cancelled) return;
-    console.main.System_Name.set_text(console.port_dialog.Text1.text());
-    queue_snmp_action(console, 4);
+// Queues the write for the port pass, which tells its outcome.
+void edit_name_snmp(Console& console, const std::optional<std::string>& given) {
+    const std::optional<std::string> text =
+        port_dialog_edit_text(console, PortDialog::systemPrompt, console.main.System_Name.text(), 0, given);
+    if (!text) return console.operations.finish(OperationKind::system_name, edit_cancelled());
+    console.main.System_Name.set_text(*text);
+    queue_snmp_action(console, SnmpAction::system_name);
+}
+
+// A serial unit action has done its part once its commands are queued on an
+// open port; the port that would not open again has told the operator why.
+Outcome serial_action_outcome(const Console& console) {
+    if (console.serial.port_open()) return Outcome::done();
+    return Outcome::refused("the serial port could not be opened");
+}
+
+// Starts a unit action: over SNMP the port pass carries it out and tells the
+// outcome; on the serial line it is told when `run_serial` returns.
+void unit_action(Console& console, OperationKind operation, OperationReport report, SnmpAction action,
+                 void (*run_serial)(Console&)) {
+    console.operations.start(operation, std::move(report));
+    if (!serial_link(console)) return queue_snmp_action(console, action);
+    run_serial(console);
+    console.operations.finish(operation, serial_action_outcome(console));
 }
 
 }  // namespace
@@ -160,27 +183,25 @@ void on_auto_refresh_click(Console& console) {
     console.state.request_busy = false;
 }
 
-void on_system_reset_click(Console& console) {
-    if (serial_link(console)) return system_reset_serial(console);
-    unset_all_ports_and_legacy(console);
-    queue_snmp_action(console, 1);
+void reset_unit(Console& console, OperationReport report) {
+    if (!serial_link(console)) unset_all_ports_and_legacy(console);
+    unit_action(console, OperationKind::unit_reset, std::move(report), SnmpAction::unit_reset, system_reset_serial);
 }
 
-void on_restore_defaults_click(Console& console) {
-    if (serial_link(console)) return restore_defaults_serial(console);
-    queue_snmp_action(console, 2);
+void restore_factory_defaults(Console& console, OperationReport report) {
+    unit_action(console, OperationKind::factory_defaults, std::move(report), SnmpAction::factory_defaults,
+                restore_defaults_serial);
 }
 
-void on_flash_save_click(Console& console) {
-    if (serial_link(console)) return flash_save_serial(console);
-    queue_snmp_action(console, 3);
+void save_to_flash(Console& console, OperationReport report) {
+    unit_action(console, OperationKind::flash_save, std::move(report), SnmpAction::save_configuration,
+                flash_save_serial);
 }
 
-void on_system_name_edit_click(Console& console) {
-    if (serial_link(console))
-        edit_name_serial(console);
-    else
-        edit_name_snmp(console);
+void edit_system_name(Console& console, OperationReport report, const std::optional<std::string>& text) {
+    console.operations.start(OperationKind::system_name, std::move(report));
+    if (!serial_link(console)) return edit_name_snmp(console, text);
+    console.operations.finish(OperationKind::system_name, edit_name_serial(console, text));
 }
 
 bool port_count_key_allowed(int key) { return (key >= '0' && key <= '9') || key == 8 || key == 127; }

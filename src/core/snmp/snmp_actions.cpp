@@ -6,6 +6,7 @@
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
+#include "core/link/link_trace.h"
 #include "core/platform/event_loop.h"
 #include "core/serial/scheduler.h"
 #include "core/snmp/snmp_exchange.h"
@@ -19,24 +20,10 @@ constexpr int systemInstance = 0;
 constexpr int writeTimeoutMs = 3000;
 constexpr int unitActionTimeoutMs = 5000;
 
-enum ActionCode : int {
-    unitReset = 1,
-    factoryDefaults = 2,
-    saveConfiguration = 3,
-    systemName = 4,
-    portDescription = 5,
-    agentSwitch = 50,
-    portEnables = 51,
-    enableAll = 52,
-    disableAll = 53,
-    enableAllBatch = 100,
-    disableAllBatch = 101,
-};
-
-const char* unitActionObject(int code) {
+const char* unitActionObject(SnmpAction code) {
     switch (code) {
-        case unitReset: return "poeSystemActionHubReset";
-        case factoryDefaults: return "poeSystemActionHubRestoreFactoryDefault";
+        case SnmpAction::unit_reset: return "poeSystemActionHubReset";
+        case SnmpAction::factory_defaults: return "poeSystemActionHubRestoreFactoryDefault";
         default: return "poeSystemActionHubSaveConfiguration";
     }
 }
@@ -48,27 +35,34 @@ struct ProgressStep {
 };
 using ProgressSteps = std::array<ProgressStep, 5>;
 
-const ProgressSteps& unitActionSteps(int code) {
+const ProgressSteps& unitActionSteps(SnmpAction code) {
     static const ProgressSteps reset{{{5, 0}, {10, 2}, {18, 4}, {24, 4}, {-1, 0}}};
     static const ProgressSteps defaults{{{5, 0}, {10, 3}, {18, 3}, {24, 4}, {-1, 0}}};
     static const ProgressSteps save{{{5, 0}, {10, 1}, {15, 1}, {20, 1}, {24, 1}}};
-    return code == unitReset ? reset : code == factoryDefaults ? defaults : save;
+    return code == SnmpAction::unit_reset ? reset : code == SnmpAction::factory_defaults ? defaults : save;
 }
 
 void clear_action(LinkState& state) {
-    state.snmp_action_code = 0;
+    state.snmp_action_code = SnmpAction::none;
     state.snmp_action_pending = false;
 }
 
-void run_unit_action(Console& console, int code) {
+OperationKind unit_operation(SnmpAction code) {
+    return code == SnmpAction::unit_reset         ? OperationKind::unit_reset
+           : code == SnmpAction::factory_defaults ? OperationKind::factory_defaults
+                                                  : OperationKind::flash_save;
+}
+
+void run_unit_action(Console& console, SnmpAction code) {
     LinkState& state = console.state;
+    const OperationKind operation = unit_operation(code);
     const std::string what =
         prepare_write(console, unitActionObject(code), systemInstance, snmpInteger, "1", unitActionTimeoutMs);
-    send_write(console, what);
-    if (state.snmp_request.error_status != 0) send_write(console, what);
+    Outcome outcome = send_write(console, what);
+    if (state.snmp_request.error_status != 0) outcome = send_write(console, what);
     if (!state.snmp_reply_flag) {
         wait_seconds(console, 1);
-        send_write(console, what);
+        outcome = send_write(console, what);
     }
     lock_controls(console);
     bool shown = false;
@@ -80,48 +74,57 @@ void run_unit_action(Console& console, int code) {
         else
             set_progress(console, step.value);
         shown = true;
+        console.operations.progress(operation, step.value, ProcessForm::progressMax);
     }
     hide_progress(console);
     unlock_controls(console);
     state.reload_settings_from_hub();
     state.snmp_pass = 0;
     clear_action(state);
+    console.operations.finish(operation, outcome);
 }
 
 void write_system_name(Console& console) {
     const std::string what = prepare_write(console, "poeSystemDescription", systemInstance, snmpText,
                                            console.main.System_Name.text(), writeTimeoutMs);
-    send_write(console, what);
+    Outcome outcome = send_write(console, what);
     if (!console.state.snmp_reply_flag) {
         wait_seconds(console, 1);
-        send_write(console, what);
+        outcome = send_write(console, what);
     }
     clear_action(console.state);
     wait_seconds(console, 0.5F);
+    console.operations.finish(OperationKind::system_name, outcome);
 }
 
 void write_port_description(Console& console) {
     LinkState& state = console.state;
     const int port = state.description_port;
-    if (port < 0 || port >= portCount) return clear_action(state);
+    if (port < 0 || port >= portCount) {
+        clear_action(state);
+        console.operations.finish(OperationKind::port_description,
+                                  Outcome::refused("there is no port " + std::to_string(port + 1)));
+        return;
+    }
     const std::string what =
         prepare_write(console, "poePortDescription", port + 1, snmpText,
                       console.main.Port_Description[static_cast<std::size_t>(port)].text(), writeTimeoutMs);
-    send_write(console, what);
+    Outcome outcome = send_write(console, what);
     if (state.snmp_request.error_status != 0 || !state.snmp_reply_flag) {
         wait_seconds(console, 1);
-        send_write(console, what);
+        outcome = send_write(console, what);
     }
     console.loop.sleep_ms(500);
     clear_action(state);
+    console.operations.finish(OperationKind::port_description, outcome);
 }
 
-// PrcessSystemAction: codes 1 to 5.
+// PrcessSystemAction: the unit actions and the text writes.
 void run_system_action(Console& console) {
-    const int code = console.state.snmp_action_code;
-    if (code == portDescription)
+    const SnmpAction code = console.state.snmp_action_code;
+    if (code == SnmpAction::port_description)
         write_port_description(console);
-    else if (code == systemName)
+    else if (code == SnmpAction::system_name)
         write_system_name(console);
     else
         run_unit_action(console, code);
@@ -167,9 +170,9 @@ void write_all_ports(Console& console, bool enable) {
     if (!state.snmp_reply_flag) send_write(console, what);
 }
 
-void start_batch(LinkState& state, int next_code) {
+void start_batch(LinkState& state, SnmpAction next) {
     state.snmp_batch_active = true;
-    if (next_code != 0) state.snmp_action_code = next_code;
+    if (next != SnmpAction::none) state.snmp_action_code = next;
 }
 
 }  // namespace
@@ -178,22 +181,22 @@ void serve_snmp_action(Console& console) {
     LinkState& state = console.state;
     if (!state.snmp_action_pending) return;
     switch (state.snmp_action_code) {
-        case unitReset:
-        case factoryDefaults:
-        case saveConfiguration:
-        case systemName:
-        case portDescription: run_system_action(console); break;
-        case portEnables:
+        case SnmpAction::unit_reset:
+        case SnmpAction::factory_defaults:
+        case SnmpAction::save_configuration:
+        case SnmpAction::system_name:
+        case SnmpAction::port_description: run_system_action(console); break;
+        case SnmpAction::port_enables:
             write_port_enable(console);
-            start_batch(state, 0);
+            start_batch(state, SnmpAction::none);
             break;
-        case enableAll:
+        case SnmpAction::enable_all:
             write_all_ports(console, true);
-            start_batch(state, enableAllBatch);
+            start_batch(state, SnmpAction::enable_all_batch);
             break;
-        case disableAll:
+        case SnmpAction::disable_all:
             write_all_ports(console, false);
-            start_batch(state, disableAllBatch);
+            start_batch(state, SnmpAction::disable_all_batch);
             break;
         default: break;
     }
@@ -205,12 +208,15 @@ void update_batch_progress(Console& console, int port) {
     int matching = 0;
     for (std::size_t p = 0; p < portCount; ++p) matching += state.port_match[p] ? 1 : 0;
     set_progress(console, matching);
+    console.operations.progress(OperationKind::port_control, matching, portCount);
 }
 
 void finish_snmp_actions(Console& console) {
     LinkState& state = console.state;
-    if (state.snmp_action_pending && state.snmp_action_code == agentSwitch) {
+    if (state.snmp_action_pending && state.snmp_action_code == SnmpAction::agent_switch) {
+        trace_link(console, LinkType::snmp, "closed");
         state.agent_address = state.pending_agent_address;
+        trace_link(console, LinkType::snmp, "opened");
         state.snmp_pass = 0;
         state.snmp_action_pending = false;
     }
@@ -219,8 +225,8 @@ void finish_snmp_actions(Console& console) {
     for (int p = 0; p < std::min(state.system_port_count, portCount); ++p)
         all_match = all_match && port_matches(console, p);
     if (!all_match) {
-        if (state.snmp_action_code == enableAllBatch) write_all_ports(console, true);
-        if (state.snmp_action_code == disableAllBatch) write_all_ports(console, false);
+        if (state.snmp_action_code == SnmpAction::enable_all_batch) write_all_ports(console, true);
+        if (state.snmp_action_code == SnmpAction::disable_all_batch) write_all_ports(console, false);
         return;
     }
     state.snmp_batch_active = false;
@@ -228,6 +234,7 @@ void finish_snmp_actions(Console& console) {
     unlock_controls(console);
     set_progress(console, 0);
     hide_progress(console);
+    console.operations.finish(OperationKind::port_control, Outcome::done());
 }
 
 }  // namespace talvern

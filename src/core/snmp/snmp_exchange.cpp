@@ -46,6 +46,25 @@ std::string error_status_text(int status) {
     return number + " (" + names[status] + ")";
 }
 
+// Sends the request. With the snmp category on, the exchange goes to the
+// diagnostic log by its object and value; the community never does.
+SnmpSendResult exchange(Console& console, SnmpRequest& request) {
+    LogSink& log = console.platform.log;
+    if (!log.enabled(LogCategory::snmp)) return manager(console).send(request);
+    const bool set = request.request_type == snmpSet;
+    std::string line = (set ? "set " : "get ") + request.identifier;
+    if (set) line += " = " + request.value;
+    const SnmpSendResult sent = manager(console).send(request);
+    if (!sent.ok)
+        line += ": " + sent.reason;
+    else if (request.error_status != 0)
+        line += ": error status " + error_status_text(request.error_status);
+    else if (!set)
+        line += " = " + request.value;
+    log.write(LogCategory::snmp, line);
+    return sent;
+}
+
 void prepare(Console& console, const std::string& name, int instance) {
     LinkState& state = console.state;
     SnmpRequest& request = state.snmp_request;
@@ -66,7 +85,7 @@ bool wait_loop(Console& console) {
     state.snmp_reply_flag = false;
     for (int tries = 0;;) {
         const double sent_at = console.loop.time_of_day();
-        if (!manager(console).send(request).ok) {
+        if (!exchange(console, request).ok) {
             if (state.connection_type == LinkType::snmp) apply_snmp_loss_rule(console);
             return false;
         }
@@ -90,7 +109,7 @@ bool wait_loop3(Console& console) {
     request.community = state.read_community;
     for (int tries = 0; tries < slowSends; ++tries) {
         state.snmp_reply_flag = false;
-        if (manager(console).send(request).ok && state.snmp_reply_flag) return true;
+        if (exchange(console, request).ok && state.snmp_reply_flag) return true;
     }
     return false;
 }
@@ -103,7 +122,7 @@ bool read_object(Console& console, const std::string& name, int instance, bool s
     request.request_type = snmpGet;
     const bool answered = slow ? wait_loop3(console) : wait_loop(console);
     if (!answered || request.error_status != 0) return false;
-    console.state.last_good_reply = console.loop.time_of_day();
+    console.state.last_good_reply = console.loop.monotonic_seconds();
     value = request.value;
     log_line(console, value);
     request.value.clear();
@@ -124,15 +143,20 @@ std::string prepare_write(Console& console, const std::string& name, int instanc
     return name + "." + std::to_string(instance);
 }
 
-void send_write(Console& console, const std::string& what) {
+Outcome send_write(Console& console, const std::string& what) {
     SnmpRequest& request = console.state.snmp_request;
     request.error_status = 0;
-    const SnmpSendResult sent = manager(console).send(request);
-    if (!sent.ok)
-        log_message(console, "SNMP set of " + what + ": " + sent.reason);
-    else if (request.error_status != 0)
-        log_message(console, "SNMP set of " + what + " refused by the hub: error status " +
-                                 error_status_text(request.error_status));
+    const SnmpSendResult sent = exchange(console, request);
+    if (!sent.ok) {
+        const std::string text = "SNMP set of " + what + ": " + sent.reason;
+        log_message(console, text);
+        return Outcome::no_answer(text);
+    }
+    if (request.error_status == 0) return Outcome::done();
+    const std::string text =
+        "SNMP set of " + what + " refused by the hub: error status " + error_status_text(request.error_status);
+    log_message(console, text);
+    return Outcome::refused(text);
 }
 
 }  // namespace talvern

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/state/operation.h"
+
 namespace talvern {
 
 class Console;
@@ -26,7 +28,8 @@ bool read_object(Console& console, const std::string& name, int instance, bool s
 // time-out; returns "name.instance" for send_write.
 std::string prepare_write(Console& console, const std::string& name, int instance, int value_type,
                           const std::string& value, int timeout_ms);
-// Sends the prepared set of `what`; a refusal or a missing answer goes to the log.
-void send_write(Console& console, const std::string& what);
+// Sends the prepared set of `what`; a refusal or a missing answer goes to the
+// log and is the outcome.
+Outcome send_write(Console& console, const std::string& what);
 
 }  // namespace talvern
