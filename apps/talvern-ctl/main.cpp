@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/ctl/ctl_host.h"
 #include "core/ctl/ctl_request.h"
@@ -23,6 +24,7 @@
 #include "netsnmp/snmp_agent_port.h"
 #include "qt/gui_environment.h"
 #include "qt/qt_event_loop.h"
+#include "qt/qt_log_sink.h"
 #include "qt/qt_serial_port.h"
 #include "qt/text_codec.h"
 #include "qt/x11_window_probe.h"
@@ -69,8 +71,10 @@ int main(int argc, char* argv[]) {
     scanner.set_version(talvern::snmp_version(profile, ipset));
     talvern::CtlHost host(loop);
     talvern::qt::X11WindowProbe windows;
+    talvern::qt::QtLogSink log;
     talvern::Console console(
-        {loop, serial, snmp, scanner, mibs, host, profile, windows, files.folder, ipset, files.mib_folder});
+        {loop, serial, snmp, scanner, mibs, host, profile, windows, files.folder, ipset, files.mib_folder, log});
+    talvern::wire_console(console);
 
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);

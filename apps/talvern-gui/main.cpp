@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/app/startup.h"
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "core/link/link_shortcut.h"
@@ -24,6 +25,7 @@
 #include "qt/ip_address_view.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_event_loop.h"
+#include "qt/qt_log_sink.h"
 #include "qt/qt_operator_host.h"
 #include "qt/qt_serial_port.h"
 #include "qt/select_link_view.h"
@@ -113,8 +115,10 @@ int main(int argc, char* argv[]) {
     scanner.set_version(talvern::snmp_version(profile, ipset));
     talvern::qt::QtOperatorHost host;
     talvern::qt::X11WindowProbe windows;
+    talvern::qt::QtLogSink log;
     talvern::Console console(
-        {loop, serial, snmp, scanner, mibs, host, profile, windows, files.folder, ipset, files.mib_folder});
+        {loop, serial, snmp, scanner, mibs, host, profile, windows, files.folder, ipset, files.mib_folder, log});
+    talvern::wire_console(console);
 
     talvern::qt::MainWindowView main_window(console);
     talvern::qt::SelectLinkView link_dialog(console.select_link, &main_window);

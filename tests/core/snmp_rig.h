@@ -10,6 +10,7 @@
 #include "sim/snmp/hub_objects.h"
 #include "sim/snmp/in_process_snmp.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern::testing {
 
@@ -117,8 +118,8 @@ struct SnmpRig {
     sim::VirtualPlatform rig;
     sim::HubModel hub;
     ScriptedAgent snmp{rig.loop};
-    Console console{Platform{rig.loop, rig.serial, snmp, rig.scanner, rig.mibs, rig.host, rig.profile, rig.windows,
-                             rig.folder.string()}};
+    WiredConsole console{Platform{rig.loop, rig.serial, snmp, rig.scanner, rig.mibs, rig.host, rig.profile, rig.windows,
+                                  rig.folder.string(), "", "", rig.log}};
     LinkState& state = console.state;
     MainForm& form = console.main;
 };

@@ -2,12 +2,14 @@
 
 #include "core/console/console.h"
 #include "core/link/ip_address_dialog.h"
+#include "core/link/link_trace.h"
 #include "core/link/scan_ranges.h"
 #include "core/link/select_link.h"
 #include "core/link/snmp_endpoint.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"
+#include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
 #include "core/serial/transport.h"
@@ -71,6 +73,7 @@ void start_serial_link(Console& console) {
     // open_link has already run the scheduler; a second run would discard
     // the System Read it has just written.
     open_link(console);
+    trace_link(console, LinkType::serial, console.serial.port_open() ? "opened" : "not opened");
     if (console.main.SwitchList.list_index() < 0)
         console.select_link.LinkList1.set_list_index(0);
     else
@@ -91,6 +94,7 @@ void start_snmp_link(Console& console) {
     SnmpManager& manager = console.platform.snmp;
     manager.set_endpoint(read_snmp_endpoint(console.platform.profile, state.ipset_path));
     const SnmpSendResult opened = manager.open();
+    trace_link(console, LinkType::snmp, opened.ok ? "opened" : "not opened: " + opened.reason);
     if (!opened.ok)
         console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);
     manager.set_timeout_ms(200);
@@ -99,7 +103,7 @@ void start_snmp_link(Console& console) {
     select_chosen_hub(console);
     form.SnmpTimer.set_enabled(true);
     state.link_type_in_use = LinkType::snmp;
-    state.link_opened_at = console.loop.time_of_day();
+    state.link_opened_at = console.loop.monotonic_seconds();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/link/com_scan.h"
 
 #include "core/console/console.h"
+#include "core/console/frame_trace.h"
 #include "core/link/hub_entries.h"
 #include "core/link/identify.h"
 #include "core/platform/event_loop.h"
@@ -14,12 +15,15 @@ namespace {
 
 constexpr int lastComPort = 16;
 
-// Writes a probe straight to the port (it is not logged) and reads what came
-// back within half a second.
+// Writes a probe straight to the port (the window's log does not show it)
+// and reads what came back within half a second.
 Bytes probe(Console& console, const Bytes& frame) {
+    trace_tx(console, frame);
     console.serial.output(frame);
     wait_seconds(console, 0.5F);  // the dialog's Delay
-    return console.serial.input();
+    Bytes reply = console.serial.input();
+    if (!reply.empty()) trace_rx(console, reply);
+    return reply;
 }
 
 void list_hub(Console& console, int port) {

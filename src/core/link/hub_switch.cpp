@@ -4,6 +4,7 @@
 
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
+#include "core/link/link_trace.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
@@ -11,8 +12,6 @@
 namespace talvern {
 
 namespace {
-
-constexpr int agentSwitchAction = 50;
 
 // The selected entry of SwitchList, entry 0 when none is; "" when the list is empty.
 std::string chosen_entry(Console& console) {
@@ -33,7 +32,10 @@ void switch_serial_hub(Console& console) {
     SerialPort& serial = console.serial;
     form.LinkTimer.set_enabled(false);
     state.link_watch_paused = true;
-    if (serial.port_open()) serial.close();
+    if (serial.port_open()) {
+        serial.close();
+        trace_link(console, LinkType::serial, "closed");
+    }
     form.Timer1.set_enabled(false);
     form.Timer2.set_enabled(false);
     const auto port = entry_com_port(chosen_entry(console));
@@ -50,6 +52,7 @@ void switch_serial_hub(Console& console) {
     serial.close();
     state.link_mode = LinkType::serial;
     open_link(console);
+    trace_link(console, LinkType::serial, serial.port_open() ? "opened" : "not opened");
     if (serial.port_open()) send_pending_requests(console);
     resume_watch(console);
 }
@@ -57,7 +60,7 @@ void switch_serial_hub(Console& console) {
 void switch_agent(Console& console) {
     LinkState& state = console.state;
     if (const auto address = entry_agent_address(chosen_entry(console))) state.pending_agent_address = *address;
-    state.snmp_action_code = agentSwitchAction;
+    state.snmp_action_code = SnmpAction::agent_switch;
     state.snmp_action_pending = true;
     state.snmp_pass = 0;
 }

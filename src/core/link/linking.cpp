@@ -2,6 +2,7 @@
 
 #include "core/console/console.h"
 #include "core/console/event_log.h"
+#include "core/console/frame_trace.h"
 #include "core/link/hub_entries.h"
 #include "core/link/identify.h"
 #include "core/platform/event_loop.h"
@@ -64,9 +65,12 @@ void probe_chosen_port(Console& console) {
     // Replies to the link closed a moment ago may still be on the line; only
     // the answer to this probe counts.
     port.discard_input();
-    port.output(identify_frame());
+    const Bytes probe = identify_frame();
+    trace_tx(console, probe);
+    port.output(probe);
     wait_seconds(console, 0.5F);  // the dialog's Delay
     const Bytes reply = port.input();
+    if (!reply.empty()) trace_rx(console, reply);
     if (!is_hub_reply(reply)) {
         port.close();
         return no_hub(console);

@@ -5,6 +5,7 @@
 #include "core/auxiliary/command_lock.h"
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
+#include "core/link/link_trace.h"
 #include "core/link/select_link.h"
 #include "core/link/snmp_endpoint.h"
 #include "core/platform/operator_host.h"
@@ -46,6 +47,7 @@ void close_snmp_link(Console& console) {
     state.snmp_action_pending = false;
     show_closing(console);
     console.platform.snmp.close();
+    trace_link(console, LinkType::snmp, "closed");
 }
 
 void close_serial_link(Console& console) {
@@ -53,6 +55,7 @@ void close_serial_link(Console& console) {
     stop_timers(console.main);
     console.state.link_watch_paused = true;
     if (console.serial.port_open()) console.serial.close();
+    trace_link(console, LinkType::serial, "closed");
     show_closing(console);
 }
 
@@ -69,6 +72,7 @@ bool open_snmp_link(Console& console) {
     SnmpManager& manager = console.platform.snmp;
     manager.set_endpoint(read_snmp_endpoint(console.platform.profile, state.ipset_path));
     const SnmpSendResult opened = manager.open();
+    trace_link(console, LinkType::snmp, opened.ok ? "opened" : "not opened: " + opened.reason);
     if (!opened.ok) {
         console.message("The SNMP manager for " + state.agent_address + " could not be opened: " + opened.reason);
         return false;
@@ -81,7 +85,7 @@ bool open_snmp_link(Console& console) {
     state.snmp_failure_count = 0;
     state.reload_settings_from_hub();
     state.snmp_pass = 0;
-    state.link_opened_at = console.loop.time_of_day();
+    state.link_opened_at = console.loop.monotonic_seconds();
     return true;
 }
 
@@ -93,6 +97,7 @@ bool open_serial_link(Console& console) {
     state.snmp_polling_off = true;
     state.link_mode = LinkType::serial;
     open_link(console);
+    trace_link(console, LinkType::serial, console.serial.port_open() ? "opened" : "not opened");
     if (!console.serial.port_open()) return false;
     select_chosen_hub(console);
     wait_seconds(console, 2.0F);

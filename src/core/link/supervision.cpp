@@ -5,6 +5,7 @@
 #include "core/auxiliary/countdown.h"
 #include "core/console/console.h"
 #include "core/link/hub_switch.h"
+#include "core/link/link_trace.h"
 #include "core/link/set_link.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
@@ -43,6 +44,7 @@ void set_disconnect_set(Console& console, bool given) {
 void on_link_timer_tick(Console& console) {
     MainForm& form = console.main;
     for (Timer* timer : {&form.LinkTimer, &form.Timer1, &form.Timer2}) timer->set_enabled(false);
+    trace_link(console, LinkType::serial, "lost: the hub has been silent");
     set_disconnect_set(console, false);
     console.platform.host.show_modal(console.disconnect);
     if (console.ended()) return;
@@ -58,6 +60,7 @@ void on_disconnect_continue(Console& console) {
     if (console.state.connection_type == LinkType::snmp) {
         show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
         console.state.snmp_failure_count = 0;
+        trace_link(console, LinkType::snmp, "polled again after its loss");
         return;
     }
     console.loop.process_events(0);
@@ -65,6 +68,7 @@ void on_disconnect_continue(Console& console) {
     show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
     if (console.ended()) return;
     open_serial_port(console);
+    trace_link(console, LinkType::serial, console.serial.port_open() ? "back: opened again" : "not opened again");
     if (console.serial.port_open()) {
         // The hub may have restarted, or been replaced, while the link was
         // lost: the window shows again what it holds now.
@@ -85,6 +89,8 @@ void snmp_exchange_done(Console& console, bool completed) {
         return;
     }
     if (++state.snmp_failure_count <= snmpFailuresTolerated) return;
+    trace_link(console, LinkType::snmp,
+               "lost: " + std::to_string(state.snmp_failure_count) + " exchanges failed in a row");
     grey_lamps(console.main);
     console.platform.host.show_modal(console.disconnect);
     while (state.snmp_failure_count > snmpFailuresTolerated && !console.ended()) console.loop.process_events();

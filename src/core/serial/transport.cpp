@@ -2,6 +2,7 @@
 
 #include "core/console/console.h"
 #include "core/console/event_log.h"
+#include "core/console/frame_trace.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
@@ -32,10 +33,11 @@ void handle_frame(Console& console, ReceivedBytes::Frame frame) {
     state.rx_frame = std::move(frame.bytes);
     const Bytes& chunk = state.rx_frame;
     log_rx(console, static_cast<int>(chunk.size()) - 1);
+    trace_rx(console, chunk);
     if (state.telemetry_prompt_active) return;
     if (frame.telemetry) {
         // Never checked as a reply; dropped while the bootloader is being entered.
-        const bool entering_bootloader = state.download_mode && state.download_state == 11;
+        const bool entering_bootloader = state.download_mode && state.download_state == DownloadState::ENTR_SENT;
         if (!entering_bootloader && console.on_status_telemetry) console.on_status_telemetry();
         return;
     }
@@ -52,7 +54,7 @@ void handle_frame(Console& console, ReceivedBytes::Frame frame) {
         return;
     }
     if (frame_sum_checks(chunk, chunk.size())) {
-        state.last_good_reply = console.loop.time_of_day();
+        state.last_good_reply = console.loop.monotonic_seconds();
         dispatch_reply(console);
         return;
     }
@@ -66,7 +68,7 @@ void handle_frame(Console& console, ReceivedBytes::Frame frame) {
 void open_link(Console& console) {
     reset_link_state(console);
     open_serial_port(console);
-    console.state.link_opened_at = console.loop.time_of_day();
+    console.state.link_opened_at = console.loop.monotonic_seconds();
     console.state.pending_system_read = true;
     console.state.settings_reload_pending = true;
     // A port that did not open leaves the link idle, the System Read pending
@@ -102,6 +104,7 @@ void serial_write(Console& console, int reply_length) {
     if (!port.discard_output() || !discard_received(console)) return;
     await_reply(console, reply_length);
     port.set_sthreshold(0);
+    trace_tx(console, console.state.tx_frame);
     port.output(console.state.tx_frame);
 }
 
@@ -143,6 +146,7 @@ bool take_held_chunk(Console& console) {
     if (state.received.held() == 0) return false;
     state.rx_frame = state.received.take_all();
     log_rx(console, static_cast<int>(state.rx_frame.size()) - 1);
+    trace_rx(console, state.rx_frame);
     return true;
 }
 

@@ -19,7 +19,7 @@ VirtualPlatform::~VirtualPlatform() {
 }
 
 Platform VirtualPlatform::platform() {
-    return Platform{loop, serial, snmp, scanner, mibs, host, profile, windows, folder.string()};
+    return Platform{loop, serial, snmp, scanner, mibs, host, profile, windows, folder.string(), {}, {}, log};
 }
 
 }  // namespace talvern::sim

@@ -9,6 +9,7 @@
 #include "sim/snmp/hub_mib_store.h"
 #include "sim/snmp/in_process_scanner.h"
 #include "sim/snmp/in_process_snmp.h"
+#include "sim/virtual/recording_log.h"
 #include "sim/virtual/scripted_operator.h"
 #include "sim/virtual/unreachable_snmp.h"
 #include "sim/virtual/virtual_event_loop.h"
@@ -33,6 +34,7 @@ struct VirtualPlatform {
     ScriptedOperator host{loop};
     IniProfile profile;
     ScriptedWindows windows;
+    RecordingLog log;  // every category off
     std::filesystem::path folder;
 
     Platform platform();
