@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/telemetry/window_settings.h"
 #include "sim/virtual/virtual_platform.h"
 
 namespace talvern {

@@ -3,39 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/protocol/request_codes.h"
+
 namespace talvern {
 
 // The serial line to the hub: 19200 baud, no parity, 8 data bits, 1 stop bit.
 constexpr const char* hubLineSettings = "19200,N,8,1";
-
-// Request codes of the serial frame protocol; a reply starts with the code
-// of its request. 6, 7, 10 and 11 are never sent: the log only names them.
-enum RequestCode : std::uint8_t {
-    codeIdentify = 0,
-    codeReset = 1,
-    codeSystemWrite = 2,
-    codePortWrite = 3,
-    codeSystemRead = 4,
-    codePortRead = 5,
-    codePortStatusRead = 6,
-    codePortEnablesRead = 7,
-    codePortDebugRead = 8,
-    codeFlashWrite = 9,
-    codeSetTempMatrix = 10,
-    codeProgGlobalMatrix = 11,
-    codeSwDownload = 12,
-    codePreProbe = 13,
-};
-
-// Reply lengths the console waits for (the receive threshold of a request).
-constexpr int ackReplyLength = 4;     // Reset, System Write, Port Write, Flash Write, SW Download
-constexpr int readReplyLength = 27;   // System Read, Port Read
-constexpr int debugReplyLength = 16;  // Port Debug Read
-
-// The hub's unsolicited system status telemetry: 15 bytes starting with these two.
-constexpr std::uint8_t telemetryFirstByte = 0x03;
-constexpr std::uint8_t telemetrySecondByte = 0xFF;
-constexpr std::size_t telemetryLength = 15;
 
 // Byte 3 of a hub's answer to Identify is one of these.
 constexpr std::uint8_t hubIdentity = 0x11;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/state/link_constants.h"
+#include "core/protocol/request_codes.h"
 
 namespace talvern {
 
@@ -12,13 +12,6 @@ constexpr std::size_t shortReport = 4;
 constexpr std::size_t longReport = 5;
 
 }  // namespace
-
-bool frame_sum_checks(const Bytes& bytes, std::size_t length) {
-    if (length < 2 || bytes.size() < length) return false;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 2 < length; ++i) sum += bytes[i];
-    return sum == static_cast<std::uint32_t>(bytes[length - 2]) * 256U + bytes[length - 1];
-}
 
 void ReceivedBytes::await(int length, Cut cut) {
     awaited_ = length;

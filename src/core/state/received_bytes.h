@@ -4,13 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/protocol/bytes.h"
+#include "core/protocol/frame_sum.h"
+
 namespace talvern {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// The checksum of the hub's frames: the sum of the first `length` - 2 bytes
-// equals the next two, high byte first.
-bool frame_sum_checks(const Bytes& bytes, std::size_t length);
 
 // Bytes read from the serial port and not yet handled, cut into the frames
 // the console handles however the line chunked them. The hub's status

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "core/protocol/hub_values.h"
 
 namespace talvern {
 
@@ -24,6 +27,12 @@ constexpr const char* classUnknownCaption = "-";
 // port_settings_loaded was cleared.
 void decode_port_status(Console& console, int port, ClassField class_field = ClassField::carried);
 void decode_port_debug(Console& console, int port);
+
+// The window and the history take the hub's readings here, and the window
+// its settings while they are being reloaded.
+void show_system_status(Console& console, const SystemStatus& status);
+void show_port_status(Console& console, std::size_t p, const PortStatus& status, ClassField class_field);
+void show_port_debug(Console& console, std::size_t p, const PortDebug& debug);
 
 // The status caption a port mode shows; "" for mode 9, which keeps the one
 // shown before.

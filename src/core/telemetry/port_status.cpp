@@ -1,6 +1,7 @@
 #include <array>
 
 #include "core/console/console.h"
+#include "core/protocol/frame_codec.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
 #include "core/telemetry/port_settings.h"
@@ -48,12 +49,12 @@ void show_mode(MainForm& form, std::size_t p, std::uint8_t mode) {
 }
 
 // What the history keeps of the port: the values as shown.
-void keep_reading(PortReading& reading, const Bytes& reply) {
-    reading.power_mw = word_at(reply, 6);
-    reading.voltage_dv = word_at(reply, 8);
-    reading.current_ma = word_at(reply, 10);
-    reading.pd_class = static_cast<std::uint8_t>((reply[12] & 0x1CU) / 4);
-    if (reply[14] != 9) reading.mode = reply[14];
+void keep_reading(PortReading& reading, const PortStatus& status) {
+    reading.power_mw = status.power_mw;
+    reading.voltage_dv = status.voltage_dv;
+    reading.current_ma = status.current_ma;
+    reading.pd_class = status.detected_class;
+    if (status.mode != 9) reading.mode = status.mode;
 }
 
 }  // namespace
@@ -63,20 +64,23 @@ std::string port_mode_caption(std::uint8_t mode) {
     return known_mode(mode) ? modeDisplays[mode].caption : modeError.caption;
 }
 
+void show_port_status(Console& console, std::size_t p, const PortStatus& status, ClassField class_field) {
+    MainForm& form = console.main;
+    form.PORT_CURRENT[p].set_caption(std::to_string(status.current_ma));
+    form.PORT_VOLTAGE[p].set_caption(shortest_text(static_cast<float>(status.voltage_dv) / 10.0F));
+    form.PORT_POWER[p].set_caption(std::to_string(status.power_mw));
+    form.PORT_CLASS_2[p].set_caption(class_field == ClassField::carried ? classCaptions[status.detected_class]
+                                                                        : classUnknownCaption);
+    show_mode(form, p, status.mode);
+    keep_reading(console.history.current().ports[p], status);
+    console.state.port_enable_state[p] = status.settings.enabled ? 2 : 1;
+    load_port_settings(console, p, status.settings);
+}
+
 void decode_port_status(Console& console, int port, ClassField class_field) {
     if (!reply_usable(console, portStatusFields, port)) return;
-    const Bytes reply = console.state.decode_frame;
-    MainForm& form = console.main;
-    const auto p = static_cast<std::size_t>(port);
-    form.PORT_CURRENT[p].set_caption(std::to_string(word_at(reply, 10)));
-    form.PORT_VOLTAGE[p].set_caption(shortest_text(static_cast<float>(word_at(reply, 8)) / 10.0F));
-    form.PORT_POWER[p].set_caption(std::to_string(word_at(reply, 6)));
-    form.PORT_CLASS_2[p].set_caption(class_field == ClassField::carried ? classCaptions[(reply[12] & 0x1CU) / 4]
-                                                                        : classUnknownCaption);
-    show_mode(form, p, reply[14]);
-    keep_reading(console.history.current().ports[p], reply);
-    console.state.port_enable_state[p] = (reply[3] & 1) + 1;
-    load_port_settings(console, p, reply);
+    show_port_status(console, static_cast<std::size_t>(port), port_status_from_reply(console.state.decode_frame),
+                     class_field);
 }
 
 }  // namespace talvern

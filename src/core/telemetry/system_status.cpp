@@ -1,4 +1,5 @@
 #include "core/console/console.h"
+#include "core/protocol/frame_codec.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
 #include "core/telemetry/reply_fields.h"
@@ -36,37 +37,41 @@ void show_port_count(MainForm& form, int count) {
     }
 }
 
-void load_system_settings(Console& console, const Bytes& reply) {
+void load_system_settings(Console& console, const SystemStatus& status) {
     MainForm& form = console.main;
+    const SystemSettings& settings = status.settings;
     // The order matters: the power management handler resets the knock-off
     // box, and the reply's own knock-off bit must win.
-    form.POWER_MANAGEMENT_OFF.set_value(bit_set(reply[2], 6) ? vbChecked : vbUnchecked);
-    form.PORT_KNOCKOFF_ENABLE.set_value(bit_set(reply[2], 4) ? vbChecked : vbUnchecked);
-    form.POWER_LIMIT_WITH_BOTH_SUPPLIES.set_text(std::to_string(word_at(reply, 3)));
-    form.POWER_LIMIT_WITH_SUPPLY_1.set_text(std::to_string(word_at(reply, 5)));
-    form.POWER_LIMIT_WITH_SUPPLY_2.set_text(std::to_string(word_at(reply, 7)));
-    console.state.system_port_count = reply[14];
-    show_port_count(form, reply[14]);
-    form.System_Name.set_text(text_at(reply, 15));
+    form.POWER_MANAGEMENT_OFF.set_value(settings.power_management_off ? vbChecked : vbUnchecked);
+    form.PORT_KNOCKOFF_ENABLE.set_value(settings.port_knockoff ? vbChecked : vbUnchecked);
+    form.POWER_LIMIT_WITH_BOTH_SUPPLIES.set_text(std::to_string(settings.limit_both_supplies));
+    form.POWER_LIMIT_WITH_SUPPLY_1.set_text(std::to_string(settings.limit_supply_1));
+    form.POWER_LIMIT_WITH_SUPPLY_2.set_text(std::to_string(settings.limit_supply_2));
+    console.state.system_port_count = status.port_count;
+    show_port_count(form, status.port_count);
+    form.System_Name.set_text(settings.name);
 }
 
 }  // namespace
 
-void decode_system_status(Console& console) {
-    if (!reply_usable(console, systemStatusFields)) return;
-    const Bytes reply = console.state.decode_frame;
+void show_system_status(Console& console, const SystemStatus& status) {
     MainForm& form = console.main;
     PowerReading& reading = console.history.current();
-    reading.total_dw = word_at(reply, 9);
-    reading.limit_w = word_at(reply, 3);
-    console.history.total_read(console.loop.time_of_day());
-    form.BOX_PWR.set_caption(shortest_text(static_cast<float>(word_at(reply, 9)) / 10.0F));
-    form.SYSTEM_STATUS.set_caption(std::to_string(reply[11]));
-    const unsigned firmware = reply[12];
+    reading.total_dw = status.total_power_dw;
+    reading.limit_w = status.settings.limit_both_supplies;
+    console.history.total_read(console.loop.monotonic_seconds());
+    form.BOX_PWR.set_caption(shortest_text(static_cast<float>(status.total_power_dw) / 10.0F));
+    form.SYSTEM_STATUS.set_caption(std::to_string(status.status_code));
+    const unsigned firmware = status.firmware_revision;
     form.SOFTWARE_VERSION.set_caption(one_decimal_text((firmware & 0x0FU) / 10.0 + (firmware & 0xF0U) / 16.0));
-    const unsigned hardware = reply[13];
+    const unsigned hardware = status.poe_id_revision;
     form.HARDWARE_VERSION.set_caption(one_decimal_text((hardware & 0x07U) / 10.0 + (hardware & 0xF8U) / 8.0));
-    if (console.state.settings_reload_pending) load_system_settings(console, reply);
+    if (console.state.settings_reload_pending) load_system_settings(console, status);
+}
+
+void decode_system_status(Console& console) {
+    if (!reply_usable(console, systemStatusFields)) return;
+    show_system_status(console, system_status_from_reply(console.state.decode_frame));
 }
 
 }  // namespace talvern
