@@ -19,6 +19,7 @@
 #include "sim/program/trace_line.h"
 #include "support/child_process.h"
 #include "support/srec_text.h"
+#include "support/wired_console.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ Result download(const std::filesystem::path& bin, int records, bool paced) {
         testing::RealTimeConsole rig(folder);
         TimedSerialPort serial(rig.serial);
         BenchOperator host(file.string());
-        Console console(
+        testing::WiredConsole console(
             {rig.loop, serial, rig.snmp, rig.snmp, rig.snmp, host, rig.profile, rig.windows, folder.string()});
         console.main.Interval_Update.set_value(vbUnchecked);
         console.state.link_mode = LinkType::serial;

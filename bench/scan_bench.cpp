@@ -15,6 +15,7 @@
 #include "integration/scan_rig.h"
 #include "snmp/hubsim_agent.h"
 #include "support/child_process.h"
+#include "support/wired_console.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct ScanRun {
 // Scans the settings file's ranges with a console of its own.
 ScanRun scan(const std::string& ipset, int port) {
     testing::ScanRig rig(testing::scan_folder("scanbench", ipset), port);
-    Console console(rig.platform());
+    testing::WiredConsole console(rig.platform());
     console.state.ipset_path = console.program_file("IPset.INI");
     read_scan_ranges(console);
     console.state.read_community = "public";

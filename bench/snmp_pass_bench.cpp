@@ -20,6 +20,7 @@
 #include "netsnmp/netsnmp_manager.h"
 #include "netsnmp/netsnmp_mib_store.h"
 #include "snmp/hubsim_agent.h"
+#include "support/wired_console.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ struct PassRig {
     testing::RealTimeConsole rt;
     NetSnmpManager snmp;
     NetSnmpMibStore mibs;
-    Console console{
+    testing::WiredConsole console{
         Platform{rt.loop, rt.serial, snmp, rt.snmp, mibs, rt.host, rt.profile, rt.windows, rt.folder.string()}};
 };
 

@@ -16,6 +16,7 @@
 #include "integration/real_time_console.h"
 #include "sim/program/trace_line.h"
 #include "support/child_process.h"
+#include "support/wired_console.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int main(int argc, char* argv[]) {
 
     testing::RealTimeConsole rig(folder);
     TimedSerialPort serial(rig.serial);
-    Console console(
+    testing::WiredConsole console(
         {rig.loop, serial, rig.snmp, rig.snmp, rig.snmp, rig.host, rig.profile, rig.windows, folder.string()});
     console.main.Interval_Update.set_value(vbUnchecked);  // sweeps back to back, not on the 2 s poll
     console.state.link_mode = LinkType::serial;

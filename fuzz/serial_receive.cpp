@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "check.h"
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/serial/transport.h"
 #include "sim/serial/request_decoder.h"
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     sim::VirtualPlatform rig;
     Console console{rig.platform()};
+    wire_console(console);
     LinkState& state = console.state;
 
     if (in.ConsumeBool()) open_serial_port(console);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "check.h"
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/snmp/snmp_cycle.h"
 #include "sim/virtual/virtual_platform.h"
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AnsweringAgent agent(rig.loop, in);
     Console console{Platform{rig.loop, rig.serial, agent, rig.scanner, rig.mibs, agent, rig.profile, rig.windows,
                              rig.folder.string()}};
+    wire_console(console);
     agent.console = &console;
     LinkState& state = console.state;
     state.connection_type = LinkType::snmp;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check.h"
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/download/download_file_check.h"
 #include "core/download/srec_check.h"
@@ -40,6 +41,8 @@ public:
 // One console for the whole run: the inputs share nothing but its download
 // file's name, whose read position each input forgets first.
 struct Rig {
+    Rig() { wire_console(console); }
+
     sim::VirtualPlatform virtual_platform;
     AnsweringOperator host;
     Console console{Platform{virtual_platform.loop, virtual_platform.serial, virtual_platform.snmp,

@@ -2,6 +2,7 @@
 // with or without the hub's settings being reloaded.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "sim/virtual/virtual_platform.h"
@@ -11,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     sim::VirtualPlatform rig;
     Console console{rig.platform()};
+    wire_console(console);
     LinkState& state = console.state;
 
     const int decoder = in.ConsumeIntegralInRange(0, 2);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/app/startup.h"
+#include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "qt/power_history_window.h"
 #include "sim/hub/virtual_hub.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
 
     sim::VirtualPlatform rig;
     Console console(rig.platform());
+    wire_console(console);
     sim::VirtualHub hub(rig.loop, rig.serial, 1);
     sim::HubModel& model = hub.model();
     const int classes[] = {3, 2, 3, 1, 4, 3, 2, 0, 3, 1, 2, 3};

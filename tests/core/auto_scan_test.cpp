@@ -8,6 +8,7 @@
 #include "core/link/scan_ranges.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -35,7 +36,7 @@ protected:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;

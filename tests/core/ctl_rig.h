@@ -15,6 +15,7 @@
 #include "core/ctl/run_ctl.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern::testing {
 
@@ -65,8 +66,8 @@ public:
     CtlHost host{rig.loop};
     sim::VirtualHub hub;
     sim::HubModel& model = hub.model();
-    Console console{Platform{rig.loop, rig.serial, rig.agents, rig.scanner, rig.mibs, host, rig.profile, rig.windows,
-                             rig.folder.string()}};
+    WiredConsole console{Platform{rig.loop, rig.serial, rig.agents, rig.scanner, rig.mibs, host, rig.profile,
+                                  rig.windows, rig.folder.string()}};
     std::ostringstream out;
     std::ostringstream err;
     std::function<bool()> each_turn;

@@ -12,6 +12,7 @@
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/srec_text.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -112,7 +113,7 @@ public:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
 };

@@ -4,6 +4,7 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -62,7 +63,7 @@ TEST(EventLog, LabelsByStateDuringDownloads) {
 class EventLogLines : public ::testing::Test {
 protected:
     sim::VirtualPlatform rig{14 * 3600 + 5 * 60 + 9};
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     const ListItems& lines() { return console.main.DebugLog.items(); }
 };
 

@@ -11,6 +11,7 @@
 #include "core/link/link_shortcut.h"
 #include "core/platform/private_folder_profile.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -134,7 +135,7 @@ TEST(FileLocationsTest, StartUpReadsTheSettingsAndMibFilesWhereThePlatformFoundT
     Platform platform = rig.platform();
     platform.settings_file = (config / "IPset.INI").string();
     platform.mib_folder = "/usr/share/snmp/mibs";
-    Console console{platform};
+    testing::WiredConsole console{platform};
     rig.host.on_modal("SelectLink", [&console] { choose_agent_and_link(console, "192.168.7.5"); });
 
     load_main_window(console);

@@ -5,6 +5,7 @@
 #include "core/console/console.h"
 #include "core/telemetry/window_settings.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -19,7 +20,7 @@ protected:
     Bytes sent() { return rig.serial.take_written(); }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
 };
 
 Bytes with_blanks(Bytes head, Bytes tail) {

@@ -9,6 +9,7 @@
 #include "core/console/console.h"
 #include "core/link/scan_ranges.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -39,7 +40,7 @@ protected:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     IpAddressForm& ip = console.ip_address;
 };

@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/link/linking.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -17,7 +18,7 @@ TEST(LinkProbe, APortThatCannotOpenKeepsTheMessageAndPutsTheReasonInTheLogAndBes
     } cases[] = {{portOpenFailed, "Permission denied"}, {portNotFound, "No such file or directory"}};
     for (const auto& c : cases) {
         sim::VirtualPlatform rig;
-        Console console{rig.platform()};
+        testing::WiredConsole console{rig.platform()};
         SelectLinkForm& dialog = console.select_link;
         for (int n = 1; n <= 16; ++n) dialog.PortCombo1.add_item("COM" + std::to_string(n));
         dialog.show();

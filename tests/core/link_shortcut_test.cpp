@@ -10,6 +10,7 @@
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 #include "snmp_rig.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class LinkShortcutTest : public ::testing::Test {
 protected:
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub{rig.loop, rig.serial, 3};
 };
 

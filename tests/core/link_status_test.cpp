@@ -8,6 +8,7 @@
 #include "linked_console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -38,7 +39,7 @@ protected:
 
     sim::VirtualPlatform rig;
     sim::VirtualHub hub;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
 };
 
 TEST_F(LinkStatusTest, SerialLinkSaysItsPortTheLastReplyAndWarnsWhenQuietForLongerThanAPoll) {
@@ -109,7 +110,7 @@ TEST(PowerStatus, TotalAndBudgetOfTheHubLinked) {
 
 TEST(RecordingStatus, NamesTheFileWhileRecording) {
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     EXPECT_EQ(recording_status(console), "");
     for (const auto& [path, text] : std::vector<std::pair<std::string, std::string>>{
              {"/home/op/runs/readings.csv", "\xE2\x97\x8F REC readings.csv"},

@@ -8,6 +8,7 @@
 #include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern::testing {
 
@@ -62,7 +63,7 @@ public:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    WiredConsole console{rig.platform()};
     sim::VirtualHub hub;
     LinkState& state = console.state;
     MainForm& form = console.main;

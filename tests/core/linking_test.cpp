@@ -5,6 +5,7 @@
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -50,7 +51,7 @@ protected:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;
@@ -94,7 +95,7 @@ TEST_F(LinkingTest, ByteThreeDecidesWhetherAHubAnswered) {
              {{}, false},
          }) {
         sim::VirtualPlatform platform;
-        Console other{platform.platform()};
+        testing::WiredConsole other{platform.platform()};
         IdentifyAnswerer hub(platform.serial, reply);
         platform.serial.attach(1, &hub);
         other.select_link.LinkList1.add_item("COM9 .....TALVERN Krv824U Device. ");

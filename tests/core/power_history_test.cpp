@@ -7,6 +7,7 @@
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/sanitized_build.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -30,7 +31,7 @@ protected:
 
     sim::VirtualPlatform rig;
     ScratchFolder scratch;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub;
     const PowerHistory& history = console.history;
     // Each row waits for the disk; a memory file system keeps an hour of rows quick.
@@ -96,7 +97,7 @@ TEST_F(SerialHistoryTest, TwoDaysOfPollingKeepTheHistoryWithinItsBound) {
 
 TEST(PowerHistory, DecodersKeepWhatTheWindowShowsModeNineIncluded) {
     sim::VirtualPlatform rig;
-    Console console(rig.platform());
+    testing::WiredConsole console(rig.platform());
     Bytes reply(27, 0);
     reply[0] = 5;
     reply[6] = 0x19, reply[7] = 0x64;  // 6500 mW

@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/serial/transport.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -26,7 +27,7 @@ protected:
     const ListItems& log() const { return console.main.DebugLog.items(); }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
 };
 

@@ -5,6 +5,7 @@
 #include "sim/device/hub_model.h"
 #include "sim/serial/reply_encoder.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -57,7 +58,7 @@ public:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     std::vector<Bytes> telemetry;
 };
 

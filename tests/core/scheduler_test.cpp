@@ -4,6 +4,7 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -16,7 +17,7 @@ protected:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
 };
 
@@ -55,13 +56,13 @@ TEST_F(SchedulerTest, ResetWithThePortClosedKeepsTheFlags) {
 
 TEST(WaitSecondsTest, EndsOnTimeAndRightAfterMidnight) {
     sim::VirtualPlatform late(86399.8);
-    Console console{late.platform()};
+    testing::WiredConsole console{late.platform()};
     wait_seconds(console, 0.5F);
     EXPECT_GE(late.loop.now(), 190'000);
     EXPECT_LT(late.loop.now(), 215'000);
 
     sim::VirtualPlatform noon;
-    Console other{noon.platform()};
+    testing::WiredConsole other{noon.platform()};
     wait_seconds(other, 0.5F);
     EXPECT_GE(noon.loop.now(), 490'000);
     EXPECT_LT(noon.loop.now(), 515'000);

@@ -9,6 +9,7 @@
 #include "core/link/scan_ranges.h"
 #include "core/link/set_link.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -70,8 +71,8 @@ protected:
     sim::VirtualPlatform rig;
     NotingManager manager{rig.loop};
     NotingScanner scanner{rig.scanner};
-    Console console{Platform{rig.loop, rig.serial, manager, scanner, rig.mibs, rig.host, rig.profile, rig.windows,
-                             rig.folder.string()}};
+    testing::WiredConsole console{Platform{rig.loop, rig.serial, manager, scanner, rig.mibs, rig.host, rig.profile,
+                                           rig.windows, rig.folder.string()}};
 };
 
 TEST_F(SnmpEndpointTest, EveryLinkTakesThePortAndVersionTheSettingsFileHoldsThen) {

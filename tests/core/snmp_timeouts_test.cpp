@@ -4,6 +4,7 @@
 #include "core/snmp/snmp_cycle.h"
 #include "core/snmp/snmp_exchange.h"
 #include "snmp_rig.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -58,8 +59,8 @@ protected:
     sim::VirtualPlatform rig;
     sim::HubModel hub;
     TimedAgent snmp{rig.loop};
-    Console console{Platform{rig.loop, rig.serial, snmp, rig.scanner, rig.mibs, rig.host, rig.profile, rig.windows,
-                             rig.folder.string()}};
+    testing::WiredConsole console{Platform{rig.loop, rig.serial, snmp, rig.scanner, rig.mibs, rig.host, rig.profile,
+                                           rig.windows, rig.folder.string()}};
     LinkState& state = console.state;
     MainForm& form = console.main;
 };

@@ -12,6 +12,7 @@
 #include "sim/hub/virtual_hub.h"
 #include "sim/snmp/in_process_snmp.h"
 #include "soak_rig.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -154,8 +155,9 @@ protected:
     const bool serial = GetParam() == Link::serial;
     sim::VirtualPlatform rig;
     SoakOperator host{rig.loop};
-    Console console{Platform{rig.loop, rig.serial, serial ? static_cast<SnmpManager&>(rig.snmp) : rig.agents,
-                             rig.scanner, rig.mibs, host, rig.profile, rig.windows, rig.folder.string()}};
+    testing::WiredConsole console{Platform{rig.loop, rig.serial,
+                                           serial ? static_cast<SnmpManager&>(rig.snmp) : rig.agents, rig.scanner,
+                                           rig.mibs, host, rig.profile, rig.windows, rig.folder.string()}};
     std::unique_ptr<sim::VirtualHub> hub =
         serial ? std::make_unique<sim::VirtualHub>(rig.loop, rig.serial, 1, sim::HubIdentity{}, noisy_line()) : nullptr;
     sim::HubModel snmp_hub;

@@ -6,6 +6,7 @@
 #include "core/download/srec_check.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/srec_text.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -27,7 +28,7 @@ protected:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
 };
 
 TEST_F(SrecFileTest, LinesEndAtCrCrLfOrLfAndAreReadInAnyOrder) {

@@ -6,6 +6,7 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class StartupTest : public ::testing::Test {
 protected:
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;
@@ -66,7 +67,7 @@ TEST_F(StartupTest, CompanionProgramEndsItBeforeAnyDialog) {
 TEST_F(StartupTest, ExitInTheLinkDialogEndsItInBothConnectionTypes) {
     for (const int type : {0, 1}) {
         sim::VirtualPlatform other;
-        Console fresh{other.platform()};
+        testing::WiredConsole fresh{other.platform()};
         bool ended_by_host = false;
         fresh.on_end = [&] { ended_by_host = true; };
         other.host.on_modal("SelectLink", [&fresh, type] {

@@ -8,6 +8,7 @@
 #include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -57,7 +58,7 @@ protected:
     }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub1{rig.loop, rig.serial, 1};
     sim::VirtualHub hub4{rig.loop, rig.serial, 4};
     LinkState& state = console.state;

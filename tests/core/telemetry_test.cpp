@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -49,7 +50,7 @@ protected:
     std::vector<std::string> log() const { return {form.DebugLog.items().begin(), form.DebugLog.items().end()}; }
 
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
 };

@@ -2,6 +2,7 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // operator and outside tools find the controls by them.
 TEST(WindowTexts, CaptionsAreTheWindowsOwn) {
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     const MainForm& form = console.main;
     const struct {
         std::string actual;

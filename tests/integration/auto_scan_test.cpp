@@ -6,6 +6,7 @@
 #include "integration/scan_rig.h"
 #include "snmp/hubsim_agent.h"
 #include "support/child_process.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -37,7 +38,7 @@ TEST(AutoScanIntegration, ComScanFindsTheHubAndPassesOverAForeignDevice) {
         testing::ScanRig rig(testing::scan_folder("comscan", "[Serial]\r\nCOM3=" + hub_line.string() +
                                                                  "\r\nCOM5=" + foreign_line.string() + "\r\n"),
                              161);
-        Console console(rig.platform());
+        testing::WiredConsole console(rig.platform());
         console.state.ipset_path = console.program_file("IPset.INI");
         prepare_dialog(console, 0);
 
@@ -78,7 +79,7 @@ TEST(AutoScanIntegration, IpScanListsTheTwoHubSpellingsInAddressOrder) {
                                                             "10.13.\r\n[Community]\r\nRead=public\r\n[SNMP]\r\nPort=" +
                                                             std::to_string(port) + "\r\n"),
                          port);
-    Console console(rig.platform());
+    testing::WiredConsole console(rig.platform());
     console.state.ipset_path = console.program_file("IPset.INI");
     read_scan_ranges(console);
     console.state.read_community = "public";

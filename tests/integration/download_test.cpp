@@ -19,6 +19,7 @@
 #include "support/bin_dir.h"
 #include "support/child_process.h"
 #include "support/srec_text.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -99,7 +100,7 @@ TEST_P(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
         Platform platform = rt.platform();
         Platform with_dialogs{platform.loop, platform.serial,  platform.snmp,    platform.scanner,       platform.mibs,
                               host,          platform.profile, platform.windows, platform.program_folder};
-        Console console(with_dialogs);
+        testing::WiredConsole console(with_dialogs);
         qt::MainWindowView view(console);
         qt::SelectLinkView link_dialog(console.select_link, &view);
         host.attach(console.select_link, link_dialog);

@@ -8,6 +8,7 @@
 #include "integration/real_time_console.h"
 #include "support/bin_dir.h"
 #include "support/child_process.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -55,7 +56,7 @@ TEST(LinkRecovery, KilledHubBringsTheDialogAndContinueResumesOnceItIsBack) {
         Platform platform = rt.platform();
         Platform with_operator{platform.loop, platform.serial,  platform.snmp,    platform.scanner,       platform.mibs,
                                host,          platform.profile, platform.windows, platform.program_folder};
-        Console console(with_operator);
+        testing::WiredConsole console(with_operator);
         QElapsedTimer clock;
         qint64 killed_at = 0;
         qint64 shown_at = 0;

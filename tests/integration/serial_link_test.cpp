@@ -10,6 +10,7 @@
 #include "sim/program/trace_line.h"
 #include "support/bin_dir.h"
 #include "support/child_process.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -65,7 +66,7 @@ int count_lines(const Console& console, const std::string& text) {
 TEST_F(SerialLinkTest, ConsoleSweepsTheSimulatorTwice) {
     start_hub({"--no-pacing"});
     testing::RealTimeConsole rt(folder);
-    Console console(rt.platform());
+    testing::WiredConsole console(rt.platform());
     link_when_dialog_first_shown(console, 1);
     load_main_window(console);
     ASSERT_TRUE(rt.host.messages.empty()) << rt.host.messages.front();
@@ -114,7 +115,7 @@ TEST_F(SerialLinkTest, ConsoleSweepsTheSimulatorTwice) {
 TEST_F(SerialLinkTest, FactoryRestoreReopensTheRealPortAndReloadsTheSettings) {
     start_hub({"--no-pacing", "--restart-time", "1"});
     testing::RealTimeConsole rt(folder);
-    Console console(rt.platform());
+    testing::WiredConsole console(rt.platform());
     link_when_dialog_first_shown(console, 1);
     load_main_window(console);
     ASSERT_TRUE(testing::pump_until([&] { return count_lines(console, " RX: (Port Debug Read) ") >= 24; }, 8000));

@@ -13,6 +13,7 @@
 #include "snmp/hubsim_agent.h"
 #include "support/bin_dir.h"
 #include "support/serial_line.h"
+#include "support/wired_console.h"
 
 namespace talvern {
 namespace {
@@ -72,7 +73,8 @@ TEST(SnmpLink, NetSnmpManagerPollsAndWritesTheSimulatedHub) {
     IniProfile profile;
     testing::NoWindows windows;
     testing::NoSnmp no_scanner;
-    Console console(Platform{loop, serial, snmp, no_scanner, mibs, host, profile, windows, folder.string()});
+    testing::WiredConsole console(
+        Platform{loop, serial, snmp, no_scanner, mibs, host, profile, windows, folder.string()});
     const MainForm& form = console.main;
     link_agent_when_dialog_first_shown(console, hub.address());
     load_main_window(console);

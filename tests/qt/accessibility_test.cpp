@@ -13,6 +13,7 @@
 #include "qt/select_link_view.h"
 #include "sim/virtual/virtual_platform.h"
 #include "small_window_views.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -92,7 +93,7 @@ protected:
 
     QApplication& app = test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;
     MainWindowView view{console};

@@ -21,6 +21,7 @@
 #include "qt/waiting_view.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -60,7 +61,7 @@ protected:
 
     QApplication& app = test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub{rig.loop, rig.serial, 1};
     MainWindowView view{console};
     KeyInDialogView key_in{console.key_in_dialog, &view};

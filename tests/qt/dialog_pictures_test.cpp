@@ -15,6 +15,7 @@
 #include "qt/process_form_view.h"
 #include "qt/waiting_view.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -26,7 +27,7 @@ namespace {
 TEST(DialogPicturesTest, EachDialogDrawsItsControls) {
     test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     MainWindowView view{console};
     KeyInDialogView key_in{console.key_in_dialog, &view};
     PortDialogView port_dialog{console.port_dialog, &view};

@@ -14,6 +14,7 @@
 #include "qt/ip_address_view.h"
 #include "qt/select_link_view.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -30,7 +31,7 @@ class LinkDialogViewsTest : public ::testing::Test {
 protected:
     QApplication& app = test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
 };
 
 TEST_F(LinkDialogViewsTest, DisconnectDialogShowsItsWarningAndHandsClicksToTheModel) {

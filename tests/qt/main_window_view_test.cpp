@@ -21,6 +21,7 @@
 #include "core/console/event_log.h"
 #include "qt/lamp_widget.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -30,7 +31,7 @@ class MainWindowViewTest : public ::testing::Test {
 protected:
     QApplication& app = test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     MainForm& form = console.main;
     MainWindowView view{console};
 

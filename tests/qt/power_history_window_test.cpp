@@ -27,6 +27,7 @@
 #include "qt/main_window_view.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -99,7 +100,7 @@ protected:
 
     QApplication& app = test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub;
     MainWindowView view{console};
     const PowerHistory& history = console.history;

@@ -12,6 +12,7 @@
 #include "core/console/console.h"
 #include "qt/qt_operator_host.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/wired_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -34,7 +35,7 @@ protected:
 
     QApplication& app = test_application();
     sim::VirtualPlatform rig;
-    Console console{rig.platform()};
+    testing::WiredConsole console{rig.platform()};
     SelectLinkForm& dialog = console.select_link;
     SelectLinkView view{dialog, nullptr};
 };

@@ -1,3 +1,5 @@
+#include "core/app/wiring.h"
+
 #include "core/app/startup.h"
 #include "core/auxiliary/auxiliary_wiring.h"
 #include "core/console/console.h"
@@ -15,10 +17,8 @@
 #include "core/snmp/snmp_cycle.h"
 
 namespace talvern {
-namespace {
 
-// Connects the controls, timers and the serial port of a console to their handlers.
-void wire_handlers(Console& console) {
+void wire_console(Console& console) {
     MainForm& form = console.main;
     Console* c = &console;
     form.ClearDebugLog.on_click = [c] { clear_log(*c); };
@@ -36,14 +36,6 @@ void wire_handlers(Console& console) {
     wire_auxiliary_windows(console);
     wire_panels(console);
     wire_download(console);
-}
-
-}  // namespace
-
-// A console comes with its handlers connected; its constructor sits here, above
-// every subsystem, so that the console object itself depends on none of them.
-Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop), waiting(p.loop) {
-    wire_handlers(*this);
 }
 
 }  // namespace talvern

@@ -6,6 +6,8 @@
 
 namespace talvern {
 
+Console::Console(const Platform& p) : platform(p), loop(p.loop), serial(p.serial), main(p.loop), waiting(p.loop) {}
+
 void Console::end_program() {
     if (ended_) return;
     ended_ = true;
