@@ -28,7 +28,7 @@ bool decode_reply(Console& console, std::size_t needed) {
 
 // One frame cut from what the port brought: logged, then handed to the
 // telemetry handler, the download or the reply dispatch.
-void handle_frame(Console& console, ReceivedBytes::Frame frame) {
+void handle_frame(Console& console, FrameAssembler::Frame frame) {
     LinkState& state = console.state;
     state.rx_frame = std::move(frame.bytes);
     const Bytes& chunk = state.rx_frame;
@@ -112,7 +112,7 @@ void serial_write(Console& console, int reply_length) {
 // late may be the telemetry of a hub that restarted in its place: from then on
 // the port wakes at the telemetry's length too.
 void await_reply(Console& console, int reply_length) {
-    ReceivedBytes& received = console.state.received;
+    FrameAssembler& received = console.state.received;
     received.await(reply_length);
     console.serial.set_rthreshold(received.wanted());
     Timer& overdue = console.main.reply_overdue_timer;
@@ -128,8 +128,8 @@ void on_reply_overdue(Console& console) {
 }
 
 void await_download_report(Console& console) {
-    ReceivedBytes& received = console.state.received;
-    received.await(ackReplyLength, ReceivedBytes::Cut::download_report);
+    FrameAssembler& received = console.state.received;
+    received.await(ackReplyLength, FrameAssembler::Cut::download_report);
     console.serial.set_rthreshold(received.wanted());
 }
 

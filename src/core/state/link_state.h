@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/platform/snmp_manager.h"
-#include "core/state/received_bytes.h"
+#include "core/protocol/frame_assembler.h"
 
 namespace talvern {
 
@@ -66,7 +66,7 @@ struct LinkState {
     Bytes tx_frame;
     Bytes rx_frame;
     Bytes decode_frame;
-    ReceivedBytes received;  // read from the port, not yet handled
+    FrameAssembler received;  // read from the port, not yet handled
     int checksum_error_count = 0;
 
     // Link supervision

@@ -1,4 +1,4 @@
-#include "core/state/received_bytes.h"
+#include "core/protocol/frame_assembler.h"
 
 #include <algorithm>
 
@@ -13,30 +13,30 @@ constexpr std::size_t longReport = 5;
 
 }  // namespace
 
-void ReceivedBytes::await(int length, Cut cut) {
+void FrameAssembler::await(int length, Cut cut) {
     awaited_ = length;
     cut_ = cut;
     telemetry_watched_ = false;
 }
 
-void ReceivedBytes::add(const Bytes& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+void FrameAssembler::add(const Bytes& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 
-void ReceivedBytes::discard() {
+void FrameAssembler::discard() {
     const bool whole_telemetry =
         bytes_.size() >= telemetryLength && starts_like_telemetry() && frame_sum_checks(bytes_, telemetryLength);
     bytes_.resize(whole_telemetry ? telemetryLength : 0);
 }
 
-bool ReceivedBytes::starts_like_telemetry() const {
+bool FrameAssembler::starts_like_telemetry() const {
     return !bytes_.empty() && bytes_[0] == telemetryFirstByte &&
            (bytes_.size() < 2 || bytes_[1] == telemetrySecondByte);
 }
 
-bool ReceivedBytes::report_checks(std::size_t length) const {
+bool FrameAssembler::report_checks(std::size_t length) const {
     return bytes_.size() >= length && frame_sum_checks(bytes_, length);
 }
 
-std::optional<ReceivedBytes::Frame> ReceivedBytes::take() {
+std::optional<FrameAssembler::Frame> FrameAssembler::take() {
     if (bytes_.empty()) return std::nullopt;
     std::size_t length = 0;
     bool telemetry = false;
@@ -67,13 +67,13 @@ std::optional<ReceivedBytes::Frame> ReceivedBytes::take() {
     return frame;
 }
 
-Bytes ReceivedBytes::take_all() {
+Bytes FrameAssembler::take_all() {
     Bytes all;
     all.swap(bytes_);
     return all;
 }
 
-int ReceivedBytes::wanted() const {
+int FrameAssembler::wanted() const {
     const auto held_now = static_cast<int>(bytes_.size());
     constexpr auto telemetry = static_cast<int>(telemetryLength);
     if (!bytes_.empty() && starts_like_telemetry()) {

@@ -14,7 +14,7 @@ namespace talvern {
 // telemetry (03 FF, 15 bytes) is a frame whenever it starts what is held,
 // whatever the outstanding request waits for; otherwise a frame is the
 // length of the reply awaited. What follows a frame stays for the next one.
-class ReceivedBytes {
+class FrameAssembler {
 public:
     // How the next reply is cut: at the awaited length, or as the
     // application's answer to the SW Download request, which is four bytes
