@@ -141,8 +141,8 @@ Result download(const std::filesystem::path& bin, int records, bool paced) {
         open_link(console);
         testing::pump_until(
             [&] {
-                return !console.state.request_busy && !console.state.pending_port_read &&
-                       !console.state.pending_port_debug_read;
+                return !console.state.serial_link.busy() && !console.state.serial_link.pending(Request::port_read) &&
+                       !console.state.serial_link.pending(Request::port_debug_read);
             },
             10'000);
 
@@ -150,8 +150,12 @@ Result download(const std::filesystem::path& bin, int records, bool paced) {
         check.start();
         console.main.sw_download_button.click();
         result.check_ms = static_cast<double>(check.nsecsElapsed()) / 1e6;
-        testing::pump_until([&] { return console.state.download_state >= 8 || !console.state.download_mode; },
-                            3'600'000);
+        testing::pump_until(
+            [&] {
+                const DownloadState s = console.state.download_state;
+                return s == DownloadState::EOF_SENT || s == DownloadState::RST_SENT || !console.state.download_mode;
+            },
+            3'600'000);
         result.seconds = std::chrono::duration<double>(serial.last_event - serial.first_record).count();
         result.turnaround_us = std::move(serial.turnaround_us);
         testing::pump_until([&] { return !console.state.download_mode; }, 5'000);

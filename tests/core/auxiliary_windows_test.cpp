@@ -124,7 +124,7 @@ TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) 
     state.connection_type = LinkType::snmp;
     form.LinkTimer.set_enabled(true);
     state.snmp_pass = 7;
-    state.snmp_action_code = 3;
+    state.snmp_action_code = SnmpAction::save_configuration;
     show_countdown(console, "Please Wait 10 sec.", 10, CountdownShow::modeless);
     EXPECT_TRUE(console.waiting.visible());
     EXPECT_EQ(state.wait_countdown, 11);
@@ -140,7 +140,7 @@ TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) 
     EXPECT_FALSE(state.link_watch_paused);
 
     // Another queued action keeps the pass counter.
-    state.snmp_action_code = 51;
+    state.snmp_action_code = SnmpAction::port_enables;
     state.snmp_pass = 4;
     show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
     EXPECT_EQ(state.snmp_pass, 4);
@@ -166,7 +166,7 @@ TEST_F(AuxiliaryWindowsTest, ResetGuiReopensThePortAndAsksForTheStatus) {
     form.Interval_Update.set_value(vbUnchecked);
     form.SwitchList.set_visible(false);
     form.Command1[3].set_enabled(false);
-    state.request_busy = true;  // a stalled link
+    state.serial_link.hold();  // a stalled link
     form.LinkTimer.set_enabled(true);
 
     form.Reset_GUI.click();
@@ -200,8 +200,8 @@ TEST_F(AuxiliaryWindowsTest, ResetGuiOnAPortThatWillNotOpenTellsWhyAndSendsNothi
     EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
     EXPECT_TRUE(linked.frames().empty());
     EXPECT_EQ(form.DebugLog.list_count(), log_lines);
-    EXPECT_FALSE(state.request_busy);
-    EXPECT_FALSE(state.pending_system_read);
+    EXPECT_FALSE(state.serial_link.busy());
+    EXPECT_FALSE(state.serial_link.pending(Request::system_read));
     EXPECT_FALSE(state.link_watch_paused);
 }
 

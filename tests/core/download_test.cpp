@@ -66,7 +66,7 @@ public:
         idle();
     }
     void idle() {
-        ASSERT_TRUE(rig.loop.run_until([this] { return !state.request_busy; }, 5 * second));
+        ASSERT_TRUE(rig.loop.run_until([this] { return !state.serial_link.busy(); }, 5 * second));
         rig.serial.take_written();
         form.DebugLog.clear();
     }
@@ -149,7 +149,7 @@ TEST_F(DownloadTest, FromTheApplicationTheHubGetsEveryRecordAndRestartsWithIt) {
     form.sw_download_button.click();
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
     EXPECT_FALSE(form.Interval_Update.checked());
-    ASSERT_TRUE(rig.loop.run_until([this] { return state.download_state == 10; }, 30 * second));
+    ASSERT_TRUE(rig.loop.run_until([this] { return state.download_state == DownloadState::RST_SENT; }, 30 * second));
     EXPECT_TRUE(console.waiting.visible());
     EXPECT_EQ(console.waiting.Label1.caption(), "Successful !! Please Wait 15 sec.");
     EXPECT_EQ(console.waiting.Text1.text(), "15 Sec.");
@@ -467,7 +467,7 @@ TEST(StatusTelemetry, AHubThatNeedsNoProgrammingGetsTheControlsBackAndItsSetting
     // The hub forgot what was not saved: the next System Read loads it all again.
     EXPECT_TRUE(c.state.settings_reload_pending);
     EXPECT_EQ(c.state.port_settings_loaded[23], 0);
-    EXPECT_TRUE(c.state.pending_system_read);
+    EXPECT_TRUE(c.state.serial_link.pending(Request::system_read));
     c.rig.loop.run_for(2 * second);
     const Bytes written = c.rig.serial.take_written();
     ASSERT_FALSE(written.empty());

@@ -53,7 +53,7 @@ struct Case {
     bool entr;               // started with "ENTR" instead of "Download "
     std::size_t answered;    // answers of the dialogue the hub gives
     std::string then;        // one more answer, then the hub is silent
-    int state;               // the state it falls silent in
+    DownloadState state;     // the state it falls silent in
     std::string last_heard;  // the console's last write the hub gets
     Micros timeout;
     std::string message;
@@ -65,7 +65,7 @@ class DownloadTimeoutTest : public ::testing::TestWithParam<Case> {
 protected:
     DownloadTimeoutTest() {
         linked.link();
-        linked.rig.loop.run_until([this] { return !linked.state.request_busy; }, 5 * second);
+        linked.rig.loop.run_until([this] { return !linked.state.serial_link.busy(); }, 5 * second);
     }
     std::size_t messages() const { return linked.rig.host.messages().size(); }
 
@@ -94,12 +94,12 @@ TEST_P(DownloadTimeoutTest, TheSilentStateEndsAtItsIntervalWithItsMessage) {
     linked.rig.loop.run_for(ms);
     ASSERT_EQ(messages(), shown + 1);
     EXPECT_EQ(linked.rig.host.messages().back().text, c.message);
-    if (c.state == EOF_SENT) {
+    if (c.state == DownloadState::EOF_SENT) {
         // The wait is over: the reset goes out and the telemetry is awaited.
         linked.rig.loop.run_for(10 * ms);
         ASSERT_EQ(hub.written.size(), writes + 1);
         EXPECT_EQ(hub.written.back().text, "RST");
-        EXPECT_EQ(linked.state.download_state, RST_SENT);
+        EXPECT_EQ(linked.state.download_state, DownloadState::RST_SENT);
         EXPECT_TRUE(linked.state.download_mode);
         return;
     }
@@ -112,25 +112,25 @@ TEST_P(DownloadTimeoutTest, TheSilentStateEndsAtItsIntervalWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, DownloadTimeoutTest,
-    ::testing::Values(Case{"ENTERED_PROG_MODE", false, 0, "", ENTERED_PROG_MODE, swDownload, 100 * ms,
+    ::testing::Values(Case{"ENTERED_PROG_MODE", false, 0, "", DownloadState::ENTERED_PROG_MODE, swDownload, 100 * ms,
                            "Timeout 100msec : FW state = ENTERED_PROG_MODE, Expected OK Report"},
-                      Case{"AWAIT_BOOT_SEC_RESP", false, 0, report, AWAIT_BOOT_SEC_RESP, swDownload, 100 * ms,
-                           "Timeout 100msec : FW state = AWAIT_BOOT_SEC_RESP, Expected 'TPE\\r\\n'"},
-                      Case{"ERASE_SENT", false, 1, "", ERASE_SENT, "E", 100 * ms,
+                      Case{"AWAIT_BOOT_SEC_RESP", false, 0, report, DownloadState::AWAIT_BOOT_SEC_RESP, swDownload,
+                           100 * ms, "Timeout 100msec : FW state = AWAIT_BOOT_SEC_RESP, Expected 'TPE\\r\\n'"},
+                      Case{"ERASE_SENT", false, 1, "", DownloadState::ERASE_SENT, "E", 100 * ms,
                            "Timeout 100msec : FW state = ERASE_SENT, Expected 'TOE\\r\\n'"},
-                      Case{"ERASE_ACK1", false, 1, "TOE\r\n", ERASE_ACK_1_EXPECTED, "E", 5000 * ms,
+                      Case{"ERASE_ACK1", false, 1, "TOE\r\n", DownloadState::ERASE_ACK_1_EXPECTED, "E", 5000 * ms,
                            "Timeout 5 sec : FW state = ERASE_ACK1_EXPECTED, Expected 'TE\\r\\n'"},
-                      Case{"ERASE_ACK2", false, 1, "TOE\r\nTE\r\n", ERASE_ACK_2_EXPECTED, "E", 100 * ms,
+                      Case{"ERASE_ACK2", false, 1, "TOE\r\nTE\r\n", DownloadState::ERASE_ACK_2_EXPECTED, "E", 100 * ms,
                            "Timeout 100msec : FW state = ERASE_ACK2_EXPECTED, Expected 'TPE\\r\\n'"},
-                      Case{"PROG_SENT", false, 2, "", PROG_SENT, "P", 100 * ms,
+                      Case{"PROG_SENT", false, 2, "", DownloadState::PROG_SENT, "P", 100 * ms,
                            "Timeout 100msec : FW state = PROG_SENT, Expected 'TOP\\r\\n'"},
-                      Case{"S_REC_SENT", false, 3, "", S_REC_SENT, line1, 1000 * ms,
+                      Case{"S_REC_SENT", false, 3, "", DownloadState::S_REC_SENT, line1, 1000 * ms,
                            "Timeout 100msec : FW state = S_REC_SENT, Expected 'T*\\r\\n'"},
-                      Case{"EOF_SENT", false, 5, "", EOF_SENT, line2, 400 * ms,
+                      Case{"EOF_SENT", false, 5, "", DownloadState::EOF_SENT, line2, 400 * ms,
                            "EOF_SENT: Sending RST msg after 400 msec"},
-                      Case{"RST_SENT", false, 5, "", RST_SENT, "RST", 10000 * ms,
+                      Case{"RST_SENT", false, 5, "", DownloadState::RST_SENT, "RST", 10000 * ms,
                            "Timeout 10 sec: RST_SENT. Expected System Status Telemetry message"},
-                      Case{"ENTR_SENT", true, 0, "", ENTR_SENT, "ENTR", 100 * ms,
+                      Case{"ENTR_SENT", true, 0, "", DownloadState::ENTR_SENT, "ENTR", 100 * ms,
                            "Timeout 100msec: ENTR_SENT. Expected 'TPE\\r\\n'"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -4,7 +4,7 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
@@ -42,16 +42,22 @@ TEST(EventLog, LabelsByCodeOutsideDownloads) {
 TEST(EventLog, LabelsByStateDuringDownloads) {
     LinkState state;
     state.download_mode = true;
-    const std::pair<int, const char*> cases[] = {
-        {1, "(Enter Prog Mode) "}, {3, "(E Send) "},     {4, "(Erase ACK1 Expected) "}, {5, "(Erase ACK2 Expected) "},
-        {6, "(PROG Send) "},       {7, "(S_REC Send) "}, {10, "(RST Send) "},           {11, "(ENTR Send) "},
+    const std::pair<DownloadState, const char*> cases[] = {
+        {DownloadState::ENTERED_PROG_MODE, "(Enter Prog Mode) "},
+        {DownloadState::ERASE_SENT, "(E Send) "},
+        {DownloadState::ERASE_ACK_1_EXPECTED, "(Erase ACK1 Expected) "},
+        {DownloadState::ERASE_ACK_2_EXPECTED, "(Erase ACK2 Expected) "},
+        {DownloadState::PROG_SENT, "(PROG Send) "},
+        {DownloadState::S_REC_SENT, "(S_REC Send) "},
+        {DownloadState::RST_SENT, "(RST Send) "},
+        {DownloadState::ENTR_SENT, "(ENTR Send) "},
     };
     for (const auto& [download_state, label] : cases) {
         state.download_state = download_state;
         EXPECT_EQ(tx_label(state, {4}), label);
         EXPECT_EQ(rx_label(state, {4}), label);
     }
-    state.download_state = 2;
+    state.download_state = DownloadState::AWAIT_BOOT_SEC_RESP;
     EXPECT_EQ(tx_label(state, {4}),
               " (??? UNKNOWN DOWNLOAD STATE?"
               "?) ");
@@ -60,10 +66,9 @@ TEST(EventLog, LabelsByStateDuringDownloads) {
               "?) ");
 }
 
-class EventLogLines : public ::testing::Test {
+class EventLogLines : public ::testing::Test, public testing::VirtualConsole {
 protected:
-    sim::VirtualPlatform rig{14 * 3600 + 5 * 60 + 9};
-    testing::WiredConsole console{rig.platform()};
+    EventLogLines() : VirtualConsole(14 * 3600 + 5 * 60 + 9) {}
     const ListItems& lines() { return console.main.DebugLog.items(); }
 };
 

@@ -15,8 +15,8 @@ class SnmpActionsTest : public ::testing::Test, public testing::SnmpRig {
 protected:
     SnmpActionsTest() { through_port_pass(); }
 
-    void queue(int code) {
-        state.snmp_action_code = code;
+    void queue(SnmpAction action) {
+        state.snmp_action_code = action;
         state.snmp_action_pending = true;
     }
     std::vector<std::string> set_objects() const {
@@ -31,7 +31,7 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
     tick();
     form.sel_24_ports_enable.set_value(vbChecked);
     form.TX_PRT_CTRL.click();
-    EXPECT_EQ(state.snmp_action_code, 52);
+    EXPECT_EQ(state.snmp_action_code, SnmpAction::enable_all);
     EXPECT_TRUE(console.process_form.visible());
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
     snmp.sent.clear();
@@ -47,7 +47,7 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
         std::count_if(snmp.sent.begin(), port2, [](const ScriptedAgent::Sent& s) { return s.request_type == snmpSet; }),
         2)
         << "sent twice at port 1's service point, though the hub answered the first";
-    EXPECT_EQ(state.snmp_action_code, 100);
+    EXPECT_EQ(state.snmp_action_code, SnmpAction::enable_all_batch);
     EXPECT_TRUE(hub.all_ports_enabled());
     // Port 1 was read before the write, so this pass ends with the batch open.
     EXPECT_TRUE(state.snmp_batch_active);
@@ -64,10 +64,10 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
 TEST_F(SnmpActionsTest, AllBoxesClearRepeatsTheWriteWhileTheHubRefusesIt) {
     snmp.answer("poePortPowerEnable.3", {0, "2"});  // port 3 keeps reading enabled
     for (std::size_t p = 0; p < portCount; ++p) form.PORT_SYS_MGMNT_2[p].set_value(vbUnchecked);
-    queue(53);
+    queue(SnmpAction::disable_all);
     for (int pass = 0; pass < 3; ++pass) tick();
     EXPECT_TRUE(state.snmp_batch_active);
-    EXPECT_EQ(state.snmp_action_code, 101);
+    EXPECT_EQ(state.snmp_action_code, SnmpAction::disable_all_batch);
     EXPECT_EQ(console.process_form.ProgressBar1.value(), 23);
     const std::vector<std::string> sets = set_objects();
     EXPECT_GE(std::count(sets.begin(), sets.end(), "poeSystemAllPortPowerEnable.0=1"), 6);
@@ -76,7 +76,7 @@ TEST_F(SnmpActionsTest, AllBoxesClearRepeatsTheWriteWhileTheHubRefusesIt) {
 TEST_F(SnmpActionsTest, MixedBoxesWriteOnlyThePortsThatDiffer) {
     form.PORT_SYS_MGMNT_2[0].set_value(vbUnchecked);
     form.PORT_SYS_MGMNT_2[1].set_value(vbUnchecked);
-    queue(51);
+    queue(SnmpAction::port_enables);
     snmp.sent.clear();
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poePortPowerEnable.1=1", "poePortPowerEnable.2=1"}));
@@ -93,7 +93,7 @@ TEST_F(SnmpActionsTest, MixedBoxesWriteOnlyThePortsThatDiffer) {
 
 TEST_F(SnmpActionsTest, NameAndDescriptionAreWrittenAsShown) {
     form.System_Name.set_text("Rack 4  ");
-    queue(4);
+    queue(SnmpAction::system_name);
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poeSystemDescription.0=Rack 4  "}));
     EXPECT_EQ(hub.system_name(), "Rack 4    ");
@@ -102,7 +102,7 @@ TEST_F(SnmpActionsTest, NameAndDescriptionAreWrittenAsShown) {
     snmp.sent.clear();
     form.Port_Description[6].set_text("Lobby");
     state.description_port = 6;
-    queue(5);
+    queue(SnmpAction::port_description);
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poePortDescription.7=Lobby"}));
     EXPECT_EQ(hub.port_description(6), "Lobby     ");
@@ -112,7 +112,7 @@ TEST_F(SnmpActionsTest, NameAndDescriptionAreWrittenAsShown) {
 TEST_F(SnmpActionsTest, RefusedWriteIsSentAgainAndTheHubsAnswerIsLogged) {
     form.Port_Description[0].set_text("far too long a text");
     state.description_port = 0;
-    queue(5);
+    queue(SnmpAction::port_description);
     tick();
     EXPECT_EQ(snmp.sets().size(), 2U);
     const auto& lines = form.DebugLog.items();
@@ -127,7 +127,7 @@ TEST_F(SnmpActionsTest, UnitActionRunsItsProgressAndTheNextPassReloadsTheSetting
     hub.save_to_flash();
     tick();
     EXPECT_EQ(form.Port_Description[4].text(), std::string(10, ' ')) << "settings are loaded once";
-    queue(1);
+    queue(SnmpAction::unit_reset);
     const double started = rig.loop.time_of_day();
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poeSystemActionHubReset.0=1"}));
@@ -148,11 +148,11 @@ TEST_F(SnmpActionsTest, AgentSwitchTakesThePendingAgentAfterThePass) {
     other.set_system_name("Other");
     snmp.agent().add_agent("192.168.1.21", other);
     state.pending_agent_address = "192.168.1.21";
-    queue(50);
+    queue(SnmpAction::agent_switch);
     tick();
     EXPECT_EQ(state.agent_address, "192.168.1.21");
     EXPECT_FALSE(state.snmp_action_pending);
-    EXPECT_EQ(state.snmp_action_code, 50);
+    EXPECT_EQ(state.snmp_action_code, SnmpAction::agent_switch);
     tick();
     EXPECT_EQ(form.System_Name.text(), "Other     ");
 }

@@ -22,9 +22,9 @@ protected:
             console.port_dialog.Command1.click();
         });
     }
-    void expect_queued(int code) {
+    void expect_queued(SnmpAction action) {
         EXPECT_TRUE(state.snmp_action_pending);
-        EXPECT_EQ(state.snmp_action_code, code);
+        EXPECT_EQ(state.snmp_action_code, action);
         EXPECT_TRUE(linked.frames().empty());
         EXPECT_EQ(linked.rig.snmp.sends, 0);
     }
@@ -36,36 +36,38 @@ protected:
 };
 
 TEST_F(SnmpCommandsTest, UnitActionsQueueTheirCodes) {
-    const std::vector<std::pair<Button*, int>> cases{
-        {&form.TX_SYS_CTRL, 1}, {&form.Restore_Default_Button, 2}, {&form.Flash_Button, 3}};
-    for (const auto& [button, code] : cases) {
+    const std::vector<std::pair<Button*, SnmpAction>> cases{
+        {&form.TX_SYS_CTRL, SnmpAction::unit_reset},
+        {&form.Restore_Default_Button, SnmpAction::factory_defaults},
+        {&form.Flash_Button, SnmpAction::save_configuration}};
+    for (const auto& [button, action] : cases) {
         SCOPED_TRACE(button->name());
         state.snmp_action_pending = false;
         form.sel_24_ports_enable.set_value(vbChecked);
         const auto start = linked.rig.loop.now();
         button->click();
-        expect_queued(code);
+        expect_queued(action);
         EXPECT_EQ(linked.rig.loop.now(), start);  // no wait on this link
-        EXPECT_EQ(form.sel_24_ports_enable.checked(), code != 1);
+        EXPECT_EQ(form.sel_24_ports_enable.checked(), action != SnmpAction::unit_reset);
     }
     EXPECT_EQ(form.SYSTEM_STATUS.caption(), "No Connection");
 }
 
-TEST_F(SnmpCommandsTest, NameEditPadsTheNameAndQueuesFour) {
+TEST_F(SnmpCommandsTest, NameEditPadsTheNameAndQueuesItsWrite) {
     port_dialog("Lab");
     form.Command2.click();
     EXPECT_EQ(console.port_dialog.Frame1.caption(), "Please Enter System Name/ID. Max.10 Char.");
     EXPECT_EQ(form.System_Name.text(), "Lab       ");
-    expect_queued(4);
+    expect_queued(SnmpAction::system_name);
 }
 
-TEST_F(SnmpCommandsTest, DescriptionEditPadsToTenAndQueuesFiveForItsPort) {
+TEST_F(SnmpCommandsTest, DescriptionEditPadsToTenAndQueuesItsWriteForItsPort) {
     port_dialog("Cam");
     form.Command1[6].click();
     EXPECT_EQ(console.port_dialog.Frame1.caption(), "Please Enter Port Description Max.10 Char.");
     EXPECT_EQ(form.Port_Description[6].text(), "Cam       ");
     EXPECT_EQ(state.description_port, 6);
-    expect_queued(5);
+    expect_queued(SnmpAction::port_description);
 }
 
 TEST_F(SnmpCommandsTest, ClosedDialogQueuesNothing) {
@@ -90,10 +92,16 @@ TEST_F(SnmpCommandsTest, SendPortControlQueuesByTheBoxesOfTheUnitsPorts) {
     struct Case {
         int port_count;
         int checked_up_to;  // ports 0..checked_up_to-1 checked, the rest clear
-        int code;
+        SnmpAction action;
     };
-    for (const Case& test : std::vector<Case>{
-             {24, 24, 52}, {24, 0, 53}, {24, 5, 51}, {8, 8, 52}, {8, 0, 53}, {8, 3, 51}, {0, 12, 53}, {48, 24, 52}}) {
+    for (const Case& test : std::vector<Case>{{24, 24, SnmpAction::enable_all},
+                                              {24, 0, SnmpAction::disable_all},
+                                              {24, 5, SnmpAction::port_enables},
+                                              {8, 8, SnmpAction::enable_all},
+                                              {8, 0, SnmpAction::disable_all},
+                                              {8, 3, SnmpAction::port_enables},
+                                              {0, 12, SnmpAction::disable_all},
+                                              {48, 24, SnmpAction::enable_all}}) {
         SCOPED_TRACE(std::to_string(test.port_count) + "/" + std::to_string(test.checked_up_to));
         state.system_port_count = test.port_count;
         for (int p = 0; p < portCount; ++p)
@@ -102,7 +110,7 @@ TEST_F(SnmpCommandsTest, SendPortControlQueuesByTheBoxesOfTheUnitsPorts) {
         console.process_form.ProgressBar1.set_value(5);
         form.TX_PRT_CTRL.set_enabled(true);
         form.TX_PRT_CTRL.click();
-        expect_queued(test.code);
+        expect_queued(test.action);
         EXPECT_FALSE(state.snmp_batch_active);  // the cycle starts the batch
         EXPECT_TRUE(console.process_form.visible());
         EXPECT_EQ(console.process_form.ProgressBar1.value(), 0);

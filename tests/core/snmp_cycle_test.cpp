@@ -182,7 +182,7 @@ TEST_F(SnmpCycleTest, ReadsUseTheReadCommunityAndNoCommunityReachesTheLog) {
     snmp.agent().agent_config(testing::agentAddress).read_community = "r3ad-secret";
     snmp.agent().agent_config(testing::agentAddress).set_community = "s3t-secret";
     state.snmp_action_pending = true;
-    state.snmp_action_code = 4;
+    state.snmp_action_code = SnmpAction::system_name;
     through_port_pass();
     ASSERT_FALSE(snmp.sent.empty());
     for (const ScriptedAgent::Sent& each : snmp.sent)

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Objects, SnmpPassTimeoutTest,
 
 struct WriteCase {
     const char* what;
-    int code;
+    SnmpAction action;
     std::string object;
     int timeout_ms;
     std::size_t sends_answered;  // sets that go out when the agent answers each
@@ -153,7 +153,7 @@ void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 class SnmpWriteTimeoutTest : public SnmpTimeoutTest, public ::testing::WithParamInterface<WriteCase> {
 protected:
     // Runs the queued action at the service point of port 3 of a pass.
-    void serve(int code) {
+    void serve(SnmpAction action) {
         snmp.sent.clear();
         snmp.arrivals.clear();
         form.System_Name.set_text("Rack 4    ");
@@ -162,7 +162,7 @@ protected:
         state.port_enable_state[2] = 2;
         state.description_port = 2;
         state.snmp_port = 2;
-        state.snmp_action_code = code;
+        state.snmp_action_code = action;
         state.snmp_action_pending = true;
         serve_snmp_action(console);
     }
@@ -171,13 +171,13 @@ protected:
 TEST_P(SnmpWriteTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsSentAgainAndNotCounted) {
     const WriteCase& c = GetParam();
     agent().reply_delay_ms = c.timeout_ms - sim::InProcessSnmp::roundTripMs;
-    serve(c.code);
+    serve(c.action);
     ASSERT_EQ(snmp.sets().size(), c.sends_answered);
     EXPECT_EQ(snmp.sets()[0].object, c.object);
 
     state.snmp_failure_count = 3;
     ++agent().reply_delay_ms;
-    serve(c.code);
+    serve(c.action);
     ASSERT_EQ(snmp.sets().size(), c.gaps_ms.size() + 1);
     for (std::size_t i = 0; i < c.gaps_ms.size(); ++i) {
         EXPECT_GE(gap_after(i), c.gaps_ms[i] * ms) << "after send " << i;
@@ -192,14 +192,22 @@ TEST_P(SnmpWriteTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsSentAgainAndN
 // it goes out again.
 INSTANTIATE_TEST_SUITE_P(
     Writes, SnmpWriteTimeoutTest,
-    ::testing::Values(WriteCase{"unit_reset", 1, "poeSystemActionHubReset.0", 5000, 1, {6000}},
-                      WriteCase{"factory_defaults", 2, "poeSystemActionHubRestoreFactoryDefault.0", 5000, 1, {6000}},
-                      WriteCase{"save_to_flash", 3, "poeSystemActionHubSaveConfiguration.0", 5000, 1, {6000}},
-                      WriteCase{"system_name", 4, "poeSystemDescription.0", 3000, 1, {4000}},
-                      WriteCase{"port_description", 5, "poePortDescription.3", 3000, 1, {4000}},
-                      WriteCase{"port_enable", 51, "poePortPowerEnable.3", 3000, 1, {3000}},
-                      WriteCase{"all_ports_on", 52, "poeSystemAllPortPowerEnable.0", 3000, 2, {4000, 3000, 3000}},
-                      WriteCase{"all_ports_off", 53, "poeSystemAllPortPowerEnable.0", 3000, 2, {4000, 3000, 3000}}),
+    ::testing::Values(
+        WriteCase{"unit_reset", SnmpAction::unit_reset, "poeSystemActionHubReset.0", 5000, 1, {6000}},
+        WriteCase{"factory_defaults",
+                  SnmpAction::factory_defaults,
+                  "poeSystemActionHubRestoreFactoryDefault.0",
+                  5000,
+                  1,
+                  {6000}},
+        WriteCase{
+            "save_to_flash", SnmpAction::save_configuration, "poeSystemActionHubSaveConfiguration.0", 5000, 1, {6000}},
+        WriteCase{"system_name", SnmpAction::system_name, "poeSystemDescription.0", 3000, 1, {4000}},
+        WriteCase{"port_description", SnmpAction::port_description, "poePortDescription.3", 3000, 1, {4000}},
+        WriteCase{"port_enable", SnmpAction::port_enables, "poePortPowerEnable.3", 3000, 1, {3000}},
+        WriteCase{"all_ports_on", SnmpAction::enable_all, "poeSystemAllPortPowerEnable.0", 3000, 2, {4000, 3000, 3000}},
+        WriteCase{
+            "all_ports_off", SnmpAction::disable_all, "poeSystemAllPortPowerEnable.0", 3000, 2, {4000, 3000, 3000}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
@@ -17,7 +17,7 @@ using Micros = sim::VirtualEventLoop::Micros;
 constexpr Micros second = 1'000'000;
 
 // A console linked at start-up to a hub on COM1, with a second hub on COM4.
-class SupervisionTest : public ::testing::Test {
+class SupervisionTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     SupervisionTest() {
         for (sim::VirtualHub* hub : {&hub1, &hub4})
@@ -57,8 +57,6 @@ protected:
         return false;
     }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub1{rig.loop, rig.serial, 1};
     sim::VirtualHub hub4{rig.loop, rig.serial, 4};
     LinkState& state = console.state;
@@ -344,7 +342,7 @@ TEST_F(SupervisionTest, SnmpHubSwitchLeavesTheAgentToThePollingCycle) {
     form.SwitchList.choose(1);
     EXPECT_EQ(state.pending_agent_address, "127.0.0.9");
     EXPECT_EQ(state.agent_address, "127.0.0.5");
-    EXPECT_EQ(state.snmp_action_code, 50);
+    EXPECT_EQ(state.snmp_action_code, SnmpAction::agent_switch);
     EXPECT_TRUE(state.snmp_action_pending);
     EXPECT_EQ(dialog.LinkList1.list_index(), 1);
 }
@@ -360,7 +358,7 @@ TEST_F(SupervisionTest, WorkingOpenThatFailsAfterAGoodProbeLeavesTheLinkIdle) {
     ASSERT_EQ(rig.host.messages().size(), 1U);
     EXPECT_EQ(rig.host.messages()[0].text, "COM1 (virtual:COM1) could not be opened: Input/output error");
     EXPECT_FALSE(log_has("TX"));
-    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.serial_link.busy());
     EXPECT_TRUE(reads1.empty());
 }
 

@@ -94,13 +94,13 @@ TEST(SnmpLink, NetSnmpManagerPollsAndWritesTheSimulatedHub) {
 
     console.main.Port_Description[6].set_text("Desk");
     console.state.description_port = 6;
-    console.state.snmp_action_code = 5;
+    console.state.snmp_action_code = SnmpAction::port_description;
     console.state.snmp_action_pending = true;
     ASSERT_TRUE(testing::pump_until([&] { return !console.state.snmp_action_pending; }, 10'000));
 
     console.main.PORT_SYS_MGMNT_2[4].set_value(vbChecked);
     console.main.TX_PRT_CTRL.click();
-    EXPECT_EQ(console.state.snmp_action_code, 51);
+    EXPECT_EQ(console.state.snmp_action_code, SnmpAction::port_enables);
     EXPECT_TRUE(console.process_form.visible());
     ASSERT_TRUE(testing::pump_until([&] { return !console.process_form.visible(); }, 15'000))
         << "the batch ends once port 5 reads enabled";

@@ -5,6 +5,7 @@
 
 #include "core/console/console.h"
 #include "core/platform/event_loop.h"
+#include "core/state/download_state.h"
 
 namespace talvern {
 
@@ -30,20 +31,6 @@ const std::array<const char*, 13> rxLabels{"(Identify) ",
                                            "(Prog Global Matrix) ",
                                            ""};
 
-const char* download_label(int download_state) {
-    switch (download_state) {
-        case 1: return "(Enter Prog Mode) ";
-        case 3: return "(E Send) ";
-        case 4: return "(Erase ACK1 Expected) ";
-        case 5: return "(Erase ACK2 Expected) ";
-        case 6: return "(PROG Send) ";
-        case 7: return "(S_REC Send) ";
-        case 10: return "(RST Send) ";
-        case 11: return "(ENTR Send) ";
-        default: return nullptr;
-    }
-}
-
 std::string frame_label(const std::array<const char*, 13>& labels, const Bytes& frame) {
     if (frame.empty() || frame[0] >= labels.size()) return "";
     return labels[frame[0]];
@@ -65,7 +52,7 @@ std::string render_bytes(const Bytes& bytes, std::size_t count) {
 
 std::string tx_label(const LinkState& state, const Bytes& frame) {
     if (state.download_mode) {
-        const char* label = download_label(state.download_state);
+        const char* label = download_log_label(state.download_state);
         return label ? label
                      : " (??? UNKNOWN DOWNLOAD STATE?"
                        "?) ";
@@ -75,7 +62,7 @@ std::string tx_label(const LinkState& state, const Bytes& frame) {
 
 std::string rx_label(const LinkState& state, const Bytes& chunk) {
     if (state.download_mode) {
-        const char* label = download_label(state.download_state);
+        const char* label = download_log_label(state.download_state);
         return label ? label
                      : "(?? UNKNOW RX DOWNLOAD MODE ?"
                        "?) ";

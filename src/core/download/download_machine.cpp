@@ -165,13 +165,13 @@ void start_download(Console& console) {
 
 bool send_sw_download(Console& console) {
     LinkState& state = console.state;
-    if (state.request_busy) {
+    if (state.serial_link.busy()) {
         console.platform.host.message_box("Channel Busy...Try Again", downloadTitle, MessageButtons::ok);
         tell_download_outcome(console, Outcome::refused("Channel Busy...Try Again"));
         end_download_and_resume(console);
         return false;
     }
-    state.request_busy = true;
+    state.serial_link.hold();
     state.tx_frame = sw_download_frame();
     send_frame(console, ackReplyLength);
     return true;
@@ -192,7 +192,7 @@ void send_reset_command(Console& console) {
     show_countdown(console, "Successful !! Please Wait 15 sec.", 15, CountdownShow::modeless);
     // Frees the link the SW Download request claimed. Running the scheduler
     // here would discard "RST" before it has left the port.
-    console.state.request_busy = false;
+    console.state.serial_link.release();
     console.main.SwitchList.set_visible(true);
     console.state.link_watch_paused = false;
 }
@@ -324,7 +324,7 @@ void handle_status_telemetry(Console& console) {
         // An action that restarted the hub itself (a reset, the factory
         // defaults) holds the link and gives everything back at its end.
         if (!state.download_mode && state.link_watch_paused) return;
-        state.pending_system_read = true;
+        state.serial_link.ask(Request::system_read);
         // The hub that was sent the reset after the image runs its new firmware.
         if (state.download_mode && state.download_state == DownloadState::RST_SENT)
             tell_download_outcome(console, Outcome::done());

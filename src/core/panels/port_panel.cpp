@@ -17,7 +17,7 @@ namespace {
 Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<std::string>& given) {
     LinkState& state = console.state;
     MainForm& form = console.main;
-    state.request_busy = false;
+    state.serial_link.release();
     pause_link_watch(console);
     const std::optional<std::string> text =
         key_in_edit_text(console, "Please Enter Port Description.", form.Port_Description[p].text(), given);
@@ -27,7 +27,7 @@ Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<st
     }
     form.Port_Description[p].set_text(*text);
     wait_while_busy(console);
-    state.pending_system_read = true;
+    state.serial_link.ask(Request::system_read);
     state.settings_reload_pending = false;
     send_pending_requests(console);
     // Normally left pending behind the System Read; its reply then starts

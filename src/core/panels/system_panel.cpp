@@ -77,7 +77,8 @@ void system_reset_serial(Console& console) {
     take_port_count(console);
     state.system_reset_requested = true;
     build_system_write(console);
-    state.settings_reload_pending = state.pending_system_read = state.single_shot_command = true;
+    state.settings_reload_pending = state.single_shot_command = true;
+    state.serial_link.ask(Request::system_read);
     unset_all_ports_and_legacy(console);
     send_after_reopen(console);
     run_progress(console, OperationKind::unit_reset, {{5, 2.0F}, {10, 4.0F}, {18, 4.0F}, {24, 0.0F}});
@@ -89,7 +90,7 @@ void restore_defaults_serial(Console& console) {
     pause_link_watch(console);
     state.flash_write_save = false;
     build_flash_write(console);
-    state.single_shot_command = state.pending_system_read = true;
+    state.single_shot_command = state.serial_link.ask(Request::system_read);
     state.reload_settings_from_hub();
     console.main.SYSTEM_STATUS.set_caption("Reset GUI");
     wait_seconds(console, 10.0F);
@@ -120,7 +121,7 @@ Outcome edit_name_serial(Console& console, const std::optional<std::string>& giv
     }
     form.System_Name.set_text(*text);
     wait_while_busy(console);
-    state.pending_system_read = true;
+    state.serial_link.ask(Request::system_read);
     state.settings_reload_pending = false;
     send_pending_requests(console);
     // Normally left pending behind the System Read.
@@ -166,7 +167,7 @@ void on_update_system_click(Console& console) {
         return;
     }
     pause_link_watch(console);
-    state.pending_system_read = true;
+    state.serial_link.ask(Request::system_read);
     state.settings_reload_pending = false;
     send_pending_requests(console);
     resume_link_watch(console);
@@ -180,7 +181,7 @@ void on_auto_refresh_click(Console& console) {
         return;
     }
     if (serial) form.Timer1.set_enabled(false);
-    console.state.request_busy = false;
+    console.state.serial_link.release();
 }
 
 void reset_unit(Console& console, OperationReport report) {

@@ -50,7 +50,8 @@ void handle_frame(Console& console, FrameAssembler::Frame frame) {
     // reply fails the test below like any other bad reply.
     if (chunk.size() < 2) {
         log_message(console, "Short reply dropped");
-        state.request_busy = false;
+        state.serial_link.ended(Exchange::bad_checksum);
+        state.serial_link.release();
         return;
     }
     if (frame_sum_checks(chunk, chunk.size())) {
@@ -60,7 +61,8 @@ void handle_frame(Console& console, FrameAssembler::Frame frame) {
     }
     ++state.checksum_error_count;
     log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
-    state.request_busy = false;
+    state.serial_link.ended(Exchange::bad_checksum);
+    state.serial_link.release();
 }
 
 }  // namespace
@@ -69,12 +71,12 @@ void open_link(Console& console) {
     reset_link_state(console);
     open_serial_port(console);
     console.state.link_opened_at = console.loop.monotonic_seconds();
-    console.state.pending_system_read = true;
+    console.state.serial_link.ask(Request::system_read);
     console.state.settings_reload_pending = true;
     // A port that did not open leaves the link idle, the System Read pending
     // for the next opening.
     if (!console.serial.port_open()) {
-        console.state.request_busy = false;
+        console.state.serial_link.release();
         return;
     }
     send_pending_requests(console);
@@ -195,10 +197,12 @@ void dispatch_reply(Console& console) {
             ++state.port_write_index;
             if (past_last(state.port_write_index)) break;
             if (state.port_write_index == portCount) {
-                state.pending_system_read = true;
+                state.serial_link.ask(Request::system_read);
             } else {
-                state.pending_port_write = true;
-                state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
+                state.serial_link.ask(Request::port_write);
+                state.serial_link.drop(Request::system_read);
+                state.serial_link.drop(Request::port_read);
+                state.serial_link.drop(Request::port_debug_read);
             }
             break;
         case codeSystemRead:
@@ -206,7 +210,7 @@ void dispatch_reply(Console& console) {
             decode_system_status(console);
             if (!state.single_shot_command) {
                 state.port_read_index = 0;
-                state.pending_port_read = true;
+                state.serial_link.ask(Request::port_read);
             }
             break;
         case codePortRead:
@@ -220,9 +224,9 @@ void dispatch_reply(Console& console) {
                     console.history.add(console.loop.wall_time());
                     state.settings_reload_pending = false;
                     state.port_read_index = 0;
-                    state.pending_port_debug_read = true;
+                    state.serial_link.ask(Request::port_debug_read);
                 } else {
-                    state.pending_port_read = true;
+                    state.serial_link.ask(Request::port_read);
                 }
             }
             break;
@@ -232,7 +236,7 @@ void dispatch_reply(Console& console) {
             if (!state.single_shot_command) {
                 ++state.port_read_index;
                 if (!past_last(state.port_read_index) && state.port_read_index < portCount)
-                    state.pending_port_debug_read = true;
+                    state.serial_link.ask(Request::port_debug_read);
             }
             break;
         case codeSystemWrite:
@@ -241,8 +245,12 @@ void dispatch_reply(Console& console) {
         case codeProgGlobalMatrix: break;
         // Codes no request of ours is answered by (0, 6, 7, 12 and up) only
         // restart the scheduler; single_shot_command keeps its value.
-        default: send_pending_requests(console); return;
+        default:
+            state.serial_link.ended(Exchange::unexpected);
+            send_pending_requests(console);
+            return;
     }
+    state.serial_link.ended(Exchange::answered);
     state.single_shot_command = false;
     send_pending_requests(console);
 }

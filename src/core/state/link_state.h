@@ -8,6 +8,9 @@
 
 #include "core/platform/snmp_manager.h"
 #include "core/protocol/frame_assembler.h"
+#include "core/state/download_state.h"
+#include "core/state/serial_link.h"
+#include "core/state/snmp_action.h"
 
 namespace talvern {
 
@@ -34,14 +37,8 @@ struct LinkState {
     bool exit_requested = false;
     bool ignore_next_hub_click = false;
 
-    // Request scheduler, in the order pending requests are served
-    bool request_busy = false;
-    bool pending_system_write = false;
-    bool pending_flash_write = false;
-    bool pending_port_write = false;
-    bool pending_system_read = false;
-    bool pending_port_read = false;
-    bool pending_port_debug_read = false;
+    // Request scheduler
+    SerialLink serial_link;
     bool single_shot_command = false;
     bool system_reset_requested = false;
     bool flash_write_save = false;
@@ -73,7 +70,8 @@ struct LinkState {
     bool link_watch_paused = false;
     int snmp_failure_count = 0;
     bool snmp_reply_flag = false;
-    // Times of day (s) the link in use was opened and last gave a good reply; -1: never.
+    // When the link in use was opened and last gave a good reply, on the
+    // event loop's monotonic clock (s); -1: never.
     double link_opened_at = -1;
     double last_good_reply = -1;
     // Counts the runs of Set Link: an SNMP pass under way when it changes was
@@ -82,13 +80,13 @@ struct LinkState {
 
     // SNMP cycle and actions
     bool snmp_action_pending = false;
-    int snmp_action_code = 0;
+    SnmpAction snmp_action_code = SnmpAction::none;
     bool snmp_batch_active = false;
     int snmp_pass = 0;
     int snmp_firmware_byte = 0;
     int snmp_port = -1;
     SnmpRequest snmp_request;           // the main window's one request, reused
-    int description_port = 0;           // the port whose description action 5 writes
+    int description_port = 0;           // the port SnmpAction::port_description writes
     std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
 
     // Description dialogs (KeyInDialog, PortDialog) and their callers
@@ -99,7 +97,7 @@ struct LinkState {
 
     // Firmware download and countdown
     bool download_mode = false;
-    int download_state = 0;
+    DownloadState download_state = DownloadState::IDLE;
     bool telemetry_prompt_active = false;
     int wait_countdown = 0;
     Bytes expected_reply;
