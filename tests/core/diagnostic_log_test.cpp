@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "core/link/scan_ranges.h"
 #include "linked_console.h"
 #include "snmp_rig.h"
 #include "support/srec_text.h"
@@ -85,7 +86,7 @@ TEST(DiagnosticLog, ADownloadLogsEveryStateOfTheBootloaderDialogue) {
         file, {"S00F000068656C6C6F202020202000003C", "S111003848656C6C6F20776F726C642E0A0042", "S9030000FC"});
     linked.rig.host.choose_next_file(file.string());
     linked.form.sw_download_button.click();
-    ASSERT_TRUE(linked.rig.loop.run_until([&] { return !linked.state.download_mode; }, 60 * second));
+    ASSERT_TRUE(linked.rig.loop.run_until([&] { return !linked.state.download.active(); }, 60 * second));
     EXPECT_EQ(log.of(LogCategory::download),
               (std::vector<std::string>{"IDLE -> ENTERED_PROG_MODE", "ENTERED_PROG_MODE -> AWAIT_BOOT_SEC_RESP",
                                         "AWAIT_BOOT_SEC_RESP -> ERASE_SENT", "ERASE_SENT -> ERASE_ACK_1_EXPECTED",
@@ -137,6 +138,26 @@ TEST_F(SnmpDiagnosticLogTest, GetsAndSetsAreLoggedByObjectAndValueButNeverWithAC
         EXPECT_EQ(line.find("public"), std::string::npos) << line;
         EXPECT_EQ(line.find("private"), std::string::npos) << line;
     }
+}
+
+TEST(DiagnosticLog, AnIpScanLogsTheAgentsAnswersButNotTheSilentAddresses) {
+    sim::VirtualPlatform rig;
+    testing::WiredConsole console{rig.platform()};
+    rig.log.switch_on(LogCategory::snmp);
+    SelectLinkForm& dialog = console.select_link;
+    for (const char* type : {"USB/soft RS-232", "SNMP/LAN & WAN"}) dialog.SelectCombo1.add_item(type);
+    dialog.show();
+    dialog.SelectCombo1.choose(1);
+    console.state.read_community = "public";
+    sim::HubIdentity identity;
+    identity.part_number = "KRV824U-24";
+    sim::HubModel hub(identity);
+    rig.agents.add_agent("10.1.1.11", hub, {});
+    split_scan_range(console, 0, "10.1.1.10.12.");
+    dialog.Command1.click();
+    const auto lines = rig.log.of(LogCategory::snmp);
+    ASSERT_EQ(lines.size(), 1U) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("get [0-9.]+ at 10\\.1\\.1\\.11 = KRV824U-24"))) << lines[0];
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ private:
     void take(const ScanAnswer& answer) {
         if (answer.tag < 0 || static_cast<std::size_t>(answer.tag) >= targets_.size()) return;
         Target& target = targets_[static_cast<std::size_t>(answer.tag)];
+        if (answer.answered) log_answer(answer);
         if (target.hub) return;
         if (answer.answered && answer.error_status != 0) return finish(target, false);
         if (answer.answered && !answer.value.empty()) {
@@ -100,6 +101,16 @@ private:
         }
         if (target.attempts < attemptsPerAddress) return send(static_cast<std::size_t>(answer.tag));
         finish(target, false);
+    }
+
+    // An agent's answer goes to the snmp category of the diagnostic log; the
+    // silent addresses of a scan would drown it, so they do not.
+    void log_answer(const ScanAnswer& answer) {
+        log_to(console_.platform.log, LogCategory::snmp, [&] {
+            const std::string get = "get " + identifier_ + " at " + answer.from;
+            if (answer.error_status != 0) return get + ": error status " + std::to_string(answer.error_status);
+            return get + " = " + answer.value;
+        });
     }
 
     // Lists the hubs whose turn has come: an address is listed only when
