@@ -152,13 +152,13 @@ Result download(const std::filesystem::path& bin, int records, bool paced) {
         result.check_ms = static_cast<double>(check.nsecsElapsed()) / 1e6;
         testing::pump_until(
             [&] {
-                const DownloadState s = console.state.download_state;
-                return s == DownloadState::EOF_SENT || s == DownloadState::RST_SENT || !console.state.download_mode;
+                const DownloadState s = console.state.download.state();
+                return s == DownloadState::EOF_SENT || s == DownloadState::RST_SENT || !console.state.download.active();
             },
             3'600'000);
         result.seconds = std::chrono::duration<double>(serial.last_event - serial.first_record).count();
         result.turnaround_us = std::move(serial.turnaround_us);
-        testing::pump_until([&] { return !console.state.download_mode; }, 5'000);
+        testing::pump_until([&] { return !console.state.download.active(); }, 5'000);
         result.complete = host.messages.size() == 2 && host.messages[1] == "EOF_SENT: Sending RST msg after 400 msec";
     }
     hub.reset();

@@ -77,7 +77,7 @@ public:
         return path.string();
     }
     bool finished(Micros limit = 30 * second) {
-        return rig.loop.run_until([this] { return !state.download_mode; }, limit);
+        return rig.loop.run_until([this] { return !state.download.active(); }, limit);
     }
     std::vector<std::string> message_texts() const {
         std::vector<std::string> out;
@@ -98,7 +98,7 @@ public:
     }
     // The operator has every control back and the console watches the link again.
     void expect_controls_back() const {
-        EXPECT_FALSE(state.download_mode);
+        EXPECT_FALSE(state.download.active());
         EXPECT_TRUE(form.sw_download_button.enabled());
         EXPECT_TRUE(form.button_bsl_entr_cmd.enabled());
         EXPECT_TRUE(form.TX_PRT_CTRL.enabled());
@@ -149,7 +149,7 @@ TEST_F(DownloadTest, FromTheApplicationTheHubGetsEveryRecordAndRestartsWithIt) {
     form.sw_download_button.click();
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
     EXPECT_FALSE(form.Interval_Update.checked());
-    ASSERT_TRUE(rig.loop.run_until([this] { return state.download_state == DownloadState::RST_SENT; }, 30 * second));
+    ASSERT_TRUE(rig.loop.run_until([this] { return state.download.state() == DownloadState::RST_SENT; }, 30 * second));
     EXPECT_TRUE(console.waiting.visible());
     EXPECT_EQ(console.waiting.Label1.caption(), "Successful !! Please Wait 15 sec.");
     EXPECT_EQ(console.waiting.Text1.text(), "15 Sec.");
@@ -240,7 +240,7 @@ TEST_F(DownloadTest, ABadLineStopsTheDownloadBeforeAnythingIsSentUnlessTheOperat
     form.sw_download_button.click();
     const std::string question = rig.host.messages().back().text;
     EXPECT_EQ(question.rfind("Line 50 of " + path + " is not a proper S-record: its checksum is ", 0), 0U) << question;
-    EXPECT_FALSE(state.download_mode);
+    EXPECT_FALSE(state.download.active());
     rig.loop.run_for(second);
     EXPECT_TRUE(rig.serial.take_written().empty());
     expect_controls_back();

@@ -81,12 +81,12 @@ TEST_P(DownloadTimeoutTest, TheSilentStateEndsAtItsIntervalWithItsMessage) {
     testing::write_lines(file, {line1, line2});
     linked.rig.host.choose_next_file(file.string());
     (c.entr ? linked.form.button_bsl_entr_cmd : linked.form.sw_download_button).click();
-    ASSERT_TRUE(linked.rig.loop.run_until([&] { return linked.state.download_state == c.state; }, 30 * second));
+    ASSERT_TRUE(linked.rig.loop.run_until([&] { return linked.state.download.state() == c.state; }, 30 * second));
     const std::size_t shown = messages();
 
     linked.rig.loop.run_for(c.timeout - ms);
     EXPECT_EQ(messages(), shown) << "a message before the interval";
-    EXPECT_TRUE(linked.state.download_mode);
+    EXPECT_TRUE(linked.state.download.active());
     ASSERT_FALSE(hub.written.empty());
     EXPECT_EQ(hub.written.back().text, c.last_heard);
     const std::size_t writes = hub.written.size();
@@ -99,11 +99,11 @@ TEST_P(DownloadTimeoutTest, TheSilentStateEndsAtItsIntervalWithItsMessage) {
         linked.rig.loop.run_for(10 * ms);
         ASSERT_EQ(hub.written.size(), writes + 1);
         EXPECT_EQ(hub.written.back().text, "RST");
-        EXPECT_EQ(linked.state.download_state, DownloadState::RST_SENT);
-        EXPECT_TRUE(linked.state.download_mode);
+        EXPECT_EQ(linked.state.download.state(), DownloadState::RST_SENT);
+        EXPECT_TRUE(linked.state.download.active());
         return;
     }
-    EXPECT_FALSE(linked.state.download_mode);
+    EXPECT_FALSE(linked.state.download.active());
     EXPECT_TRUE(linked.form.sw_download_button.enabled());
     linked.form.Timer1.set_enabled(false);  // the poll that comes back is no part of the dialogue
     linked.rig.loop.run_for(second);

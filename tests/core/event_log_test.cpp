@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/download/download_session_writer.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/virtual_console.h"
 
@@ -41,7 +42,7 @@ TEST(EventLog, LabelsByCodeOutsideDownloads) {
 
 TEST(EventLog, LabelsByStateDuringDownloads) {
     LinkState state;
-    state.download_mode = true;
+    DownloadSessionWriter(state.download).set_active(true);
     const std::pair<DownloadState, const char*> cases[] = {
         {DownloadState::ENTERED_PROG_MODE, "(Enter Prog Mode) "},
         {DownloadState::ERASE_SENT, "(E Send) "},
@@ -53,11 +54,11 @@ TEST(EventLog, LabelsByStateDuringDownloads) {
         {DownloadState::ENTR_SENT, "(ENTR Send) "},
     };
     for (const auto& [download_state, label] : cases) {
-        state.download_state = download_state;
+        DownloadSessionWriter(state.download).enter(download_state);
         EXPECT_EQ(tx_label(state, {4}), label);
         EXPECT_EQ(rx_label(state, {4}), label);
     }
-    state.download_state = DownloadState::AWAIT_BOOT_SEC_RESP;
+    DownloadSessionWriter(state.download).enter(DownloadState::AWAIT_BOOT_SEC_RESP);
     EXPECT_EQ(tx_label(state, {4}),
               " (??? UNKNOWN DOWNLOAD STATE?"
               "?) ");

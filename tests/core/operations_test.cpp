@@ -206,7 +206,7 @@ TEST_F(DownloadOperation, AGoodImageIsDoneOnceTheRestartedHubReportsWithItsLines
     ASSERT_FALSE(told.progress.empty());
     EXPECT_EQ(told.progress.front(), std::make_pair(1, static_cast<int>(fw.lines.size())));
     EXPECT_EQ(told.progress.back().first, static_cast<int>(fw.lines.size()));
-    EXPECT_FALSE(console.state.download_mode);
+    EXPECT_FALSE(console.state.download.active());
 }
 
 TEST_F(DownloadOperation, EachWayOfFailingIsToldByItsKind) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/panels/dialog_state_writer.h"
 #include "linked_console.h"
 
 namespace talvern {
@@ -100,8 +101,8 @@ TEST_F(PortPanelTest, DescriptionEditWritesAllPortsWithOnlyThatDescriptionChange
     key_in("Lab");
     // A cancelled edit before this one, and a request the hub never answered:
     // saving clears the one, the edit frees the link from the other.
-    state.dialog_cancelled = true;
-    state.request_busy = true;
+    DialogStateWriter(state.dialogs).set_cancelled(true);
+    state.serial_link.hold();
     const auto start = linked.rig.loop.now();
 
     form.Command1[5].click();

@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/download/download_session_writer.h"
+#include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
 // A console on an open serial link with a Port Read in flight and another
 // queued, so that a dispatched chunk shows as the queued request going out.
-class ReceiveTest : public ::testing::Test {
+class ReceiveTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     ReceiveTest() {
         state.link_mode = LinkType::serial;
         rig.serial.open();
-        state.request_busy = true;
-        state.pending_port_read = true;
+        state.serial_link.hold();
+        state.serial_link.ask(Request::port_read);
         state.port_read_index = 6;
     }
     void receive(const Bytes& chunk) {
@@ -26,8 +28,6 @@ protected:
     }
     const ListItems& log() const { return console.main.DebugLog.items(); }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
 };
 
@@ -62,15 +62,15 @@ TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
         rig.serial.discard_input();
         state.received.take_all();  // each case starts with nothing held
         state.checksum_error_count = 0;
-        state.request_busy = true;
-        state.telemetry_prompt_active = c.prompt_active;
+        state.serial_link.hold();
+        DownloadSessionWriter(state.download).set_prompt_showing(c.prompt_active);
         state.link_mode = c.link_mode;
         receive(c.chunk);
         ASSERT_EQ(log().size(), c.log.size());
         for (std::size_t i = 0; i < c.log.size(); ++i)
             EXPECT_NE(log()[i].find(c.log[i]), std::string::npos) << log()[i];
-        EXPECT_EQ(state.request_busy, c.busy_after);
-        EXPECT_TRUE(state.pending_port_read);
+        EXPECT_EQ(state.serial_link.busy(), c.busy_after);
+        EXPECT_TRUE(state.serial_link.pending(Request::port_read));
         EXPECT_TRUE(rig.serial.take_written().empty());
     }
 }
@@ -88,8 +88,8 @@ TEST_F(ReceiveTest, UnknownCodesKeepASingleShotCommand) {
                                                                                             {12, true},
                                                                                             {200, true}}) {
         SCOPED_TRACE(int(code));
-        state.request_busy = true;
-        state.pending_port_read = true;
+        state.serial_link.hold();
+        state.serial_link.ask(Request::port_read);
         state.single_shot_command = true;
         receive({code, 0x00, 0x00, code});
         EXPECT_EQ(rig.serial.take_written(), portReadRequest);
@@ -104,16 +104,48 @@ TEST_F(ReceiveTest, ReadRepliesAfterTheSweepAskForNoPortPastTheLast) {
     port_reply.front() = port_reply.back() = 0x05;
     Bytes debug_reply(16, 0);
     debug_reply.front() = debug_reply.back() = 0x08;
-    state.pending_port_read = false;
+    state.serial_link.drop(Request::port_read);
     state.port_read_index = portCount;
     for (const Bytes& reply : {debug_reply, port_reply}) {
         for (int i = 0; i < 300; ++i) {
-            state.request_busy = true;
+            state.serial_link.hold();
             receive(reply);
             const Bytes written = rig.serial.take_written();
             for (std::size_t at = 0; at + 1 < written.size(); at += 4) ASSERT_LT(written[at + 1], portCount) << i;
         }
     }
+}
+
+// Each exchange says what became of it; a telemetry ends none.
+TEST_F(ReceiveTest, EachExchangeSaysWhatBecameOfIt) {
+    Bytes telemetry{0x03, 0xFF, 0x00};
+    telemetry.resize(13, 0);
+    telemetry.insert(telemetry.end(), {0x01, 0x02});
+    const struct {
+        const char* what;
+        Bytes chunk;
+        Exchange result;
+        unsigned ended;
+    } cases[] = {
+        {"port write ack", {0x03, 0x00, 0x00, 0x03}, Exchange::answered, 1},
+        {"code of no request", {0x07, 0x00, 0x00, 0x07}, Exchange::unexpected, 1},
+        {"bad checksum", {0x03, 0x00, 0x00, 0x04}, Exchange::bad_checksum, 1},
+        {"one byte", {0x04}, Exchange::bad_checksum, 1},
+        {"telemetry", telemetry, Exchange::none, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.received.take_all();
+        state.serial_link.hold();
+        state.serial_link.ended(Exchange::none);
+        const unsigned before = state.serial_link.exchanges_ended();
+        receive(c.chunk);
+        EXPECT_EQ(state.serial_link.last_exchange(), c.result);
+        EXPECT_EQ(state.serial_link.exchanges_ended() - before, c.ended);
+    }
+    state.serial_link.ended(Exchange::answered);
+    on_timer2_tick(console);
+    EXPECT_EQ(state.serial_link.last_exchange(), Exchange::none);
 }
 
 }  // namespace

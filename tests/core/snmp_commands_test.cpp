@@ -82,7 +82,7 @@ TEST_F(SnmpCommandsTest, ClosedDialogQueuesNothing) {
         else
             form.Command2.click();
         EXPECT_FALSE(state.snmp_action_pending) << edit;
-        EXPECT_TRUE(state.dialog_cancelled);
+        EXPECT_TRUE(state.dialogs.cancelled());
         EXPECT_EQ(form.Port_Description[2].text(), "");
         EXPECT_EQ(form.System_Name.text(), "");
     }

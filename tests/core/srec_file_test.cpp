@@ -6,12 +6,12 @@
 #include "core/download/srec_check.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/srec_text.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
-class SrecFileTest : public ::testing::Test {
+class SrecFileTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     std::string write(const std::string& name, const std::string& content) {
         const auto path = rig.folder / name;
@@ -24,11 +24,8 @@ protected:
         const SrecRead read = read_srec_line(console, path, n, reason);
         if (read == SrecRead::failed) return "<failed: " + reason + ">";
         if (read == SrecRead::end_of_file) return "<end>";
-        return std::string(console.state.srec_line.begin(), console.state.srec_line.end());
+        return std::string(console.state.download.line().begin(), console.state.download.line().end());
     }
-
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
 };
 
 TEST_F(SrecFileTest, LinesEndAtCrCrLfOrLfAndAreReadInAnyOrder) {
@@ -50,7 +47,7 @@ TEST_F(SrecFileTest, LinesEndAtCrCrLfOrLfAndAreReadInAnyOrder) {
 TEST_F(SrecFileTest, BytesAreKeptAsTheyAre) {
     const std::string path = write("f.s19", std::string("S9030000FC\r\n\xE9\x80 x\0y\r\n", 18));
     EXPECT_EQ(line(path, 1), "S9030000FC");
-    EXPECT_EQ(console.state.srec_line, (Bytes{0x53, 0x39, 0x30, 0x33, 0x30, 0x30, 0x30, 0x30, 0x46, 0x43}));
+    EXPECT_EQ(console.state.download.line(), (Bytes{0x53, 0x39, 0x30, 0x33, 0x30, 0x30, 0x30, 0x30, 0x46, 0x43}));
     EXPECT_EQ(line(path, 2), std::string("\xE9\x80 x\0y", 6));
 }
 

@@ -106,7 +106,7 @@ TEST_P(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
         host.attach(console.select_link, link_dialog);
         link_when_dialog_first_shown(console, 1);
         load_main_window(console);
-        ASSERT_TRUE(testing::pump_until([&] { return !console.state.request_busy; }, 8000));
+        ASSERT_TRUE(testing::pump_until([&] { return !console.state.serial_link.busy(); }, 8000));
 
         QPushButton* download = nullptr;
         for (QPushButton* button : view.findChildren<QPushButton*>())
@@ -114,7 +114,7 @@ TEST_P(DownloadProgram, TheRealDialogsDownloadAFileToKrvHubsim) {
         ASSERT_NE(download, nullptr);
         DialogOperator op(file.string());
         QTest::mouseClick(download, Qt::LeftButton);
-        ASSERT_TRUE(testing::pump_until([&] { return !console.state.download_mode; }, 20000));
+        ASSERT_TRUE(testing::pump_until([&] { return !console.state.download.active(); }, 20000));
 
         EXPECT_EQ(op.file_dialogs, 1);
         EXPECT_EQ(op.messages, (std::vector<std::string>{"Download will start soon. All other activities will be "

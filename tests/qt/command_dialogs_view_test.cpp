@@ -14,6 +14,7 @@
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
+#include "core/panels/dialog_state_writer.h"
 #include "qt/about_dialog_view.h"
 #include "qt/description_dialog_views.h"
 #include "qt/main_window_view.h"
@@ -21,7 +22,7 @@
 #include "qt/waiting_view.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -42,7 +43,7 @@ void type(QWidget* widget, const QString& text) {
     for (const QChar c : text) press(widget, c.toUpper().unicode(), QString(c));
 }
 
-class CommandDialogsViewTest : public ::testing::Test {
+class CommandDialogsViewTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     template <class W>
     W* in(QWidget& window, const char* name) {
@@ -60,8 +61,6 @@ protected:
     }
 
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub{rig.loop, rig.serial, 1};
     MainWindowView view{console};
     KeyInDialogView key_in{console.key_in_dialog, &view};
@@ -150,14 +149,17 @@ TEST_F(CommandDialogsViewTest, DescriptionDialogsCloseBoxCancelsAndUnloads) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
         Form& form = dialog == &key_in ? static_cast<Form&>(console.key_in_dialog) : console.port_dialog;
-        console.state.dialog_cancelled = console.state.dialog_saved = console.state.dialog_edit_armed = false;
+        DialogStateWriter dialogs(console.state.dialogs);
+        dialogs.set_cancelled(false);
+        dialogs.set_saved(false);
+        dialogs.set_edit_armed(false);
         form.show();
         in<QPushButton>(*dialog, "Command1")->click();
         type(in<QLineEdit>(*dialog, "Text1"), QStringLiteral("abc"));
         dialog->close();
         EXPECT_FALSE(form.visible());
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_TRUE(console.state.dialog_cancelled);
+        EXPECT_TRUE(console.state.dialogs.cancelled());
         EXPECT_TRUE(in<QLineEdit>(*dialog, "Text1")->text().isEmpty());
     }
     EXPECT_EQ(port_dialog.windowTitle(), QStringLiteral("Talvern GUI"));

@@ -51,8 +51,8 @@ std::string render_bytes(const Bytes& bytes, std::size_t count) {
 }
 
 std::string tx_label(const LinkState& state, const Bytes& frame) {
-    if (state.download_mode) {
-        const char* label = download_log_label(state.download_state);
+    if (state.download.active()) {
+        const char* label = download_log_label(state.download.state());
         return label ? label
                      : " (??? UNKNOWN DOWNLOAD STATE?"
                        "?) ";
@@ -61,8 +61,8 @@ std::string tx_label(const LinkState& state, const Bytes& frame) {
 }
 
 std::string rx_label(const LinkState& state, const Bytes& chunk) {
-    if (state.download_mode) {
-        const char* label = download_log_label(state.download_state);
+    if (state.download.active()) {
+        const char* label = download_log_label(state.download.state());
         return label ? label
                      : "(?? UNKNOW RX DOWNLOAD MODE ?"
                        "?) ";

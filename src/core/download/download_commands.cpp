@@ -6,6 +6,7 @@
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
 #include "core/download/download_machine.h"
+#include "core/download/download_session_writer.h"
 #include "core/download/download_states.h"
 #include "core/download/srec_file.h"
 #include "core/panels/description_edit.h"
@@ -33,17 +34,17 @@ void download_firmware(Console& console, OperationReport report, const std::opti
     LinkState& state = console.state;
     pause_link_watch(console);
     console.main.SwitchList.set_visible(false);
-    state.telemetry_prompt_active = true;
-    state.download_blink = false;
+    DownloadSessionWriter(state.download).set_prompt_showing(true);
+    DownloadSessionWriter(state.download).set_blink_on(false);
     stop_gui_activity(console);
     console.platform.host.message_box(
         "Download will start soon. All other activities will be disabled. Please select the download file.",
         downloadTitle, MessageButtons::ok);
-    state.srec_file_path = answers ? answers->file : get_srec_file_name(console);
-    if (state.srec_file_path.empty()) tell_download_outcome(console, Outcome::cancelled(noDownloadFile));
-    const bool go = !state.srec_file_path.empty() &&
+    DownloadSessionWriter(state.download).set_file_path(answers ? answers->file : get_srec_file_name(console));
+    if (state.download.file_path().empty()) tell_download_outcome(console, Outcome::cancelled(noDownloadFile));
+    const bool go = !state.download.file_path().empty() &&
                     accept_download_file(console, answers ? std::optional(answers->send_failing_file) : std::nullopt);
-    state.telemetry_prompt_active = false;
+    DownloadSessionWriter(state.download).set_prompt_showing(false);
     if (!go) {
         end_download_and_resume(console);
         return;
@@ -60,12 +61,12 @@ void on_bsl_entr_click(Console& console) {
     console.platform.host.message_box(
         "Sending BSL ENTR Command. All other activities will be disabled. Please select the download file.",
         downloadTitle, MessageButtons::ok);
-    state.srec_file_path = get_srec_file_name(console);
-    if (state.srec_file_path.empty()) {
+    DownloadSessionWriter(state.download).set_file_path(get_srec_file_name(console));
+    if (state.download.file_path().empty()) {
         end_download_and_resume(console);
         return;
     }
-    console.platform.host.message_box("Download file " + state.srec_file_path + " selected", downloadTitle,
+    console.platform.host.message_box("Download file " + state.download.file_path() + " selected", downloadTitle,
                                       MessageButtons::ok);
     if (!accept_download_file(console)) {
         end_download_and_resume(console);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/console/console.h"
+#include "core/download/download_session_writer.h"
 #include "core/download/download_trace.h"
 
 namespace talvern {
@@ -47,10 +48,10 @@ void end_download(Console& console) {
     if (on_serial_link(console)) form.Timer1.set_enabled(true);
     stop_download_message(console);
     // An end no outcome was told for: the hub does not run the new firmware.
-    if (console.state.download_mode)
+    if (console.state.download.active())
         tell_download_outcome(console, Outcome::refused("the download ended before the hub had the whole image"));
-    if (console.state.download_mode) trace_download_end(console.platform.log, console.state.download_state);
-    console.state.download_mode = false;
+    if (console.state.download.active()) trace_download_end(console.platform.log, console.state.download.state());
+    DownloadSessionWriter(console.state.download).set_active(false);
 }
 
 void end_download_and_resume(Console& console) {
@@ -70,14 +71,14 @@ void report_download_failure(Console& console, const Outcome& outcome) {
 
 void flash_download_message(Console& console) {
     LinkState& state = console.state;
-    console.main.label_download_message.set_caption(state.download_blink ? downloadMessage : "");
-    state.download_blink = !state.download_blink;
+    console.main.label_download_message.set_caption(state.download.blink_on() ? downloadMessage : "");
+    DownloadSessionWriter(state.download).set_blink_on(!state.download.blink_on());
 }
 
 void stop_download_message(Console& console) {
     console.main.label_download_message.set_caption("");
     console.main.download_progress.set_caption("");
-    console.state.download_blink = false;
+    DownloadSessionWriter(console.state.download).set_blink_on(false);
 }
 
 }  // namespace talvern

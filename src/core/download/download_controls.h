@@ -8,7 +8,7 @@ class Console;
 
 // Disables the operator's controls and stops the polls for a download.
 void stop_gui_activity(Console& console);
-// Gives the controls back, restarts the polls and clears download_mode.
+// Gives the controls back, restarts the polls and ends the download session.
 void end_download(Console& console);
 // end_download after a download that failed, was refused or never started:
 // link supervision resumes and the hub list shows again.

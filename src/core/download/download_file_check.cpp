@@ -2,6 +2,7 @@
 
 #include "core/console/console.h"
 #include "core/download/download_controls.h"
+#include "core/download/download_session_writer.h"
 #include "core/download/download_states.h"
 #include "core/download/srec_check.h"
 #include "core/platform/operator_host.h"
@@ -10,9 +11,9 @@ namespace talvern {
 
 bool accept_download_file(Console& console, std::optional<bool> send_anyway) {
     LinkState& state = console.state;
-    const std::string& path = state.srec_file_path;
+    const std::string& path = state.download.file_path();
     const SrecCheck check = check_srec_file(path);
-    state.srec_line_count = check.line_count;
+    DownloadSessionWriter(state.download).set_line_count(check.line_count);
     if (!check.read_error.empty()) {
         const std::string text = "The download file " + path + " could not be read: " + check.read_error;
         console.platform.host.message_box(text, downloadTitle, MessageButtons::ok);

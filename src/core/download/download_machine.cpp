@@ -7,6 +7,7 @@
 #include "core/console/event_log.h"
 #include "core/download/download_controls.h"
 #include "core/download/download_file_check.h"
+#include "core/download/download_session_writer.h"
 #include "core/download/download_states.h"
 #include "core/download/download_trace.h"
 #include "core/download/srec_file.h"
@@ -31,8 +32,8 @@ void arm_download_timer(Console& console, DownloadState state) {
 
 // Every change of the bootloader dialogue's state goes through here.
 void enter_state(Console& console, DownloadState next) {
-    trace_download_state(console.platform.log, console.state.download_state, next);
-    console.state.download_state = next;
+    trace_download_state(console.platform.log, console.state.download.state(), next);
+    DownloadSessionWriter(console.state.download).enter(next);
 }
 
 // Enters `state` and sends a bootloader command as its characters alone.
@@ -47,8 +48,8 @@ void invalid_reply(Console& console) {
     const LinkState& state = console.state;
     report_download_failure(
         console,
-        Outcome::refused(std::string("Invalid reply : FW state = ") + download_state_name(state.download_state) +
-                         expected_reply_text(state.download_state) + received_text(state.rx_frame)));
+        Outcome::refused(std::string("Invalid reply : FW state = ") + download_state_name(state.download.state()) +
+                         expected_reply_text(state.download.state()) + received_text(state.rx_frame)));
     console.main.download_timer.set_enabled(false);
     end_download_and_resume(console);
 }
@@ -89,7 +90,7 @@ void record_reply(Console& console) {
         return;
     }
     expect_reply(console);
-    if (!reply_matches(state.rx_frame, state.expected_reply)) {
+    if (!reply_matches(state.rx_frame, state.download.expected_reply())) {
         invalid_reply(console);
         return;
     }
@@ -106,10 +107,10 @@ void record_reply(Console& console) {
 // closed it.
 void message_holding_chunks(Console& console, const std::string& text) {
     LinkState& state = console.state;
-    const bool held = state.telemetry_prompt_active;
-    state.telemetry_prompt_active = true;
+    const bool held = state.download.prompt_showing();
+    DownloadSessionWriter(state.download).set_prompt_showing(true);
     console.message(text);
-    state.telemetry_prompt_active = held;
+    DownloadSessionWriter(state.download).set_prompt_showing(held);
 }
 
 // The image is in: tell the operator, then reset the hub.
@@ -121,30 +122,30 @@ void image_sent(Console& console) {
 // The needs-programming prompt: OK restarts the download from "ENTR".
 void offer_download(Console& console) {
     LinkState& state = console.state;
-    state.telemetry_prompt_active = true;
+    DownloadSessionWriter(state.download).set_prompt_showing(true);
     pause_link_watch(console);
     const MessageAnswer answer =
         console.platform.host.message_box("Needs Programming bit =1 . Download Process will be Started.",
                                           MainForm::applicationTitle, MessageButtons::ok_cancel);
     if (answer == MessageAnswer::cancel) {
         report_download_failure(console, Outcome::cancelled("Download stopped !!!"));
-        state.telemetry_prompt_active = false;
+        DownloadSessionWriter(state.download).set_prompt_showing(false);
         end_download_and_resume(console);
         return;
     }
     flash_download_message(console);
     stop_gui_activity(console);
     console.message("Download will RESTART soon. Please re-select a proper download file.");
-    state.srec_file_path = get_srec_file_name(console);
-    if (state.srec_file_path.empty()) {
-        state.telemetry_prompt_active = false;
+    DownloadSessionWriter(state.download).set_file_path(get_srec_file_name(console));
+    if (state.download.file_path().empty()) {
+        DownloadSessionWriter(state.download).set_prompt_showing(false);
         tell_download_outcome(console, Outcome::cancelled(noDownloadFile));
         end_download_and_resume(console);
         return;
     }
-    console.message("Download file " + state.srec_file_path + " selected");
+    console.message("Download file " + state.download.file_path() + " selected");
     const bool accepted = accept_download_file(console);
-    state.telemetry_prompt_active = false;
+    DownloadSessionWriter(state.download).set_prompt_showing(false);
     if (!accepted) {
         end_download_and_resume(console);
         return;
@@ -155,7 +156,7 @@ void offer_download(Console& console) {
 }  // namespace
 
 void start_download(Console& console) {
-    console.state.download_mode = true;
+    DownloadSessionWriter(console.state.download).set_active(true);
     enter_state(console, DownloadState::ENTERED_PROG_MODE);
     if (!send_sw_download(console)) return;
     await_download_report(console);
@@ -178,7 +179,7 @@ bool send_sw_download(Console& console) {
 }
 
 void send_entr(Console& console) {
-    console.state.download_mode = true;
+    DownloadSessionWriter(console.state.download).set_active(true);
     send_command(console, DownloadState::ENTR_SENT, "ENTR", 5);
 }
 
@@ -197,7 +198,10 @@ void send_reset_command(Console& console) {
     console.state.link_watch_paused = false;
 }
 
-void expect_reply(Console& console) { console.state.expected_reply = expected_reply_for(console.state.download_state); }
+void expect_reply(Console& console) {
+    DownloadSessionWriter(console.state.download)
+        .set_expected_reply(expected_reply_for(console.state.download.state()));
+}
 
 bool reply_matches(const Bytes& chunk, const Bytes& expected) {
     return chunk.size() == expected.size() && std::equal(chunk.begin() + (chunk.empty() ? 0 : 1), chunk.end(),
@@ -210,7 +214,7 @@ std::string received_text(const Bytes& chunk) {
 
 void download_reply(Console& console) {
     LinkState& state = console.state;
-    switch (state.download_state) {
+    switch (state.download.state()) {
         case DownloadState::ENTERED_PROG_MODE: report_reply(console); return;
         case DownloadState::S_REC_SENT: record_reply(console); return;
         case DownloadState::EOF_SENT:
@@ -231,11 +235,11 @@ void download_reply(Console& console) {
         default: return;
     }
     expect_reply(console);
-    if (!reply_matches(state.rx_frame, state.expected_reply)) {
+    if (!reply_matches(state.rx_frame, state.download.expected_reply())) {
         invalid_reply(console);
         return;
     }
-    switch (state.download_state) {
+    switch (state.download.state()) {
         case DownloadState::ERASE_SENT:
             enter_state(console, DownloadState::ERASE_ACK_1_EXPECTED);
             await_reply(console, download_reply_length(DownloadState::ERASE_ACK_1_EXPECTED));
@@ -254,7 +258,7 @@ void download_reply(Console& console) {
             return;
         case DownloadState::PROG_SENT:
             enter_state(console, DownloadState::S_REC_SENT);
-            state.srec_line_number = 1;
+            DownloadSessionWriter(state.download).set_next_line(1);
             if (send_next_srec_line(console) == SrecSend::failed) {
                 end_download_and_resume(console);
                 return;
@@ -272,15 +276,16 @@ void download_reply(Console& console) {
 void on_download_timeout(Console& console) {
     LinkState& state = console.state;
     console.main.download_timer.set_enabled(false);
-    const std::string message = timeout_message(state.download_state);
+    const std::string message = timeout_message(state.download.state());
     if (message.empty()) return;
     // A report that never checked, four bytes waiting for a fifth, is
     // reported as the bad report it is.
-    if (state.download_mode && state.download_state == DownloadState::ENTERED_PROG_MODE && take_held_chunk(console)) {
+    if (state.download.active() && state.download.state() == DownloadState::ENTERED_PROG_MODE &&
+        take_held_chunk(console)) {
         report_reply(console);
         return;
     }
-    if (state.download_state == DownloadState::EOF_SENT) {
+    if (state.download.state() == DownloadState::EOF_SENT) {
         image_sent(console);
         return;
     }
@@ -295,13 +300,13 @@ void handle_status_telemetry(Console& console) {
     if (chunk.size() < telemetryLength) {
         log_message(console, "Short telemetry dropped");
         // The reset's wait goes on: the whole telemetry may still come.
-        if (state.download_mode && state.download_state == DownloadState::RST_SENT)
+        if (state.download.active() && state.download.state() == DownloadState::RST_SENT)
             arm_download_timer(console, DownloadState::RST_SENT);
         return;
     }
     // Outside a download the controls come back, but supervision stays as
     // whatever else is running left it.
-    auto finish = [&console, downloading = state.download_mode] {
+    auto finish = [&console, downloading = state.download.active()] {
         if (downloading) {
             end_download_and_resume(console);
         } else {
@@ -310,7 +315,7 @@ void handle_status_telemetry(Console& console) {
     };
     if (!frame_sum_checks(chunk, telemetryLength)) {
         const std::string text = "Sys Status Telemetry msg with Wrong Checksum";
-        if (state.download_mode)
+        if (state.download.active())
             report_download_failure(console, Outcome::refused(text));
         else
             console.message(text);
@@ -323,10 +328,10 @@ void handle_status_telemetry(Console& console) {
     if (!status_telemetry_from_frame(chunk).needs_programming) {
         // An action that restarted the hub itself (a reset, the factory
         // defaults) holds the link and gives everything back at its end.
-        if (!state.download_mode && state.link_watch_paused) return;
+        if (!state.download.active() && state.link_watch_paused) return;
         state.serial_link.ask(Request::system_read);
         // The hub that was sent the reset after the image runs its new firmware.
-        if (state.download_mode && state.download_state == DownloadState::RST_SENT)
+        if (state.download.active() && state.download.state() == DownloadState::RST_SENT)
             tell_download_outcome(console, Outcome::done());
         finish();
         return;

@@ -22,14 +22,14 @@ void send_erase(Console& console);
 void send_program(Console& console);
 void send_reset_command(Console& console);
 
-// Puts the reply the current state waits for into expected_reply.
+// Puts the reply the current state waits for into the session.
 void expect_reply(Console& console);
 // Same length and the same bytes from position 1 on; byte 0 is not compared.
 bool reply_matches(const Bytes& chunk, const Bytes& expected);
 // The chunk's bytes from position 1 on, as characters.
 std::string received_text(const Bytes& chunk);
 
-// A chunk received while download_mode is set (not the telemetry).
+// A chunk received while the download session is active (not the telemetry).
 void download_reply(Console& console);
 // The tick of download_timer.
 void on_download_timeout(Console& console);

@@ -2,6 +2,7 @@
 
 #include "core/console/console.h"
 #include "core/download/download_controls.h"
+#include "core/download/download_session_writer.h"
 #include "core/download/srec_lines.h"
 #include "core/serial/frames.h"
 
@@ -32,9 +33,9 @@ SrecRead read_srec_line(Console& console, const std::string& path, std::int32_t 
         return SrecRead::failed;
     }
     std::int32_t line = 1;
-    if (state.srec_cursor_path == path && state.srec_cursor_line >= 1 && state.srec_cursor_line <= n &&
-        reader.seek(state.srec_cursor_offset))
-        line = state.srec_cursor_line;
+    if (state.download.cursor_path() == path && state.download.cursor_line() >= 1 &&
+        state.download.cursor_line() <= n && reader.seek(state.download.cursor_offset()))
+        line = state.download.cursor_line();
     std::string text;
     for (;; ++line) {
         if (!reader.next(text)) {
@@ -46,10 +47,9 @@ SrecRead read_srec_line(Console& console, const std::string& path, std::int32_t 
         }
         if (line == n) break;
     }
-    state.srec_cursor_path = path;
-    state.srec_cursor_line = n + 1;
-    state.srec_cursor_offset = reader.offset();
-    state.srec_line.assign(text.begin(), text.end());
+    DownloadSessionWriter session(state.download);
+    session.set_cursor(path, n + 1, reader.offset());
+    session.set_line(Bytes(text.begin(), text.end()));
     return SrecRead::line;
 }
 
@@ -57,9 +57,9 @@ SrecSend send_next_srec_line(Console& console) {
     LinkState& state = console.state;
     std::string reason;
     for (;;) {
-        const SrecRead read = read_srec_line(console, state.srec_file_path, state.srec_line_number, reason);
+        const SrecRead read = read_srec_line(console, state.download.file_path(), state.download.next_line(), reason);
         if (read == SrecRead::failed) {
-            report_download_failure(console, Outcome::refused("The download file " + state.srec_file_path +
+            report_download_failure(console, Outcome::refused("The download file " + state.download.file_path() +
                                                               " could not be read: " + reason));
             return SrecSend::failed;
         }
@@ -67,15 +67,17 @@ SrecSend send_next_srec_line(Console& console) {
             console.message(endOfFileMessage);
             return SrecSend::end_of_file;
         }
-        if (!state.srec_line.empty()) break;
-        ++state.srec_line_number;  // an empty line holds nothing to send
+        if (!state.download.line().empty()) break;
+        DownloadSessionWriter(state.download)
+            .set_next_line(state.download.next_line() + 1);  // an empty line holds nothing to send
     }
-    const std::int32_t sent = state.srec_line_number++;
+    const std::int32_t sent = state.download.next_line();
+    DownloadSessionWriter(state.download).set_next_line(sent + 1);
     std::string progress = "Sending line " + std::to_string(sent);
-    if (state.srec_line_count > 0) progress += " of " + std::to_string(state.srec_line_count);
+    if (state.download.line_count() > 0) progress += " of " + std::to_string(state.download.line_count());
     console.main.download_progress.set_caption(progress);
-    console.operations.progress(OperationKind::download, sent, state.srec_line_count);
-    state.tx_frame = state.srec_line;
+    console.operations.progress(OperationKind::download, sent, state.download.line_count());
+    state.tx_frame = state.download.line();
     send_frame(console, ackReplyLength);
     return SrecSend::sent;
 }

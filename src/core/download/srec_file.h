@@ -17,7 +17,7 @@ std::string get_srec_file_name(Console& console);
 
 enum class SrecRead { line, end_of_file, failed };
 
-// Fills srec_line with line `n` (from 1) of the file at `path`, without its
+// Fills the session's line with line `n` (from 1) of the file at `path`, without its
 // terminator (CR, CR LF or LF). Reading on from the line read last starts
 // where that line ended, so a file sent line by line is read once. On
 // failure `reason` says why.
@@ -25,7 +25,7 @@ SrecRead read_srec_line(Console& console, const std::string& path, std::int32_t 
 
 enum class SrecSend { sent, end_of_file, failed };
 
-// Sends line srec_line_number of srec_file_path unchanged, skipping empty
+// Sends the session's next line of its file unchanged, skipping empty
 // lines, and shows which line goes out of how many. At the end of the file
 // it tells the operator and sends nothing; a file that cannot be read is
 // reported with its name and the reason.

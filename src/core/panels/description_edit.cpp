@@ -1,6 +1,7 @@
 #include "core/panels/description_edit.h"
 
 #include "core/console/console.h"
+#include "core/panels/dialog_state_writer.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
@@ -16,7 +17,7 @@ void arm(LinkState& state, Button& button, TextBox& text) {
     text.set_enabled(true);
     text.set_text("");
     button.set_caption("Save");
-    state.dialog_edit_armed = true;
+    DialogStateWriter(state.dialogs).set_edit_armed(true);
 }
 
 // Unloading a dialog: the next use fills it afresh.
@@ -32,37 +33,37 @@ void unload(Dialog& dialog) {
 void on_key_in_button(Console& console) {
     LinkState& state = console.state;
     KeyInDialog& dialog = console.key_in_dialog;
-    if (!state.dialog_edit_armed) return arm(state, dialog.Command1, dialog.Text1);
-    state.dialog_edit_armed = false;
-    state.dialog_cancelled = false;
+    if (!state.dialogs.edit_armed()) return arm(state, dialog.Command1, dialog.Text1);
+    DialogStateWriter(state.dialogs).set_edit_armed(false);
+    DialogStateWriter(state.dialogs).set_cancelled(false);
     dialog.Text1.set_text(key_in_saved_text(dialog.Text1.text()));
     dialog.hide();
 }
 
 void on_key_in_close(Console& console) {
-    console.state.dialog_cancelled = true;
+    DialogStateWriter(console.state.dialogs).set_cancelled(true);
     unload(console.key_in_dialog);
 }
 
 void on_port_dialog_button(Console& console) {
     LinkState& state = console.state;
     PortDialog& dialog = console.port_dialog;
-    if (!state.dialog_edit_armed) return arm(state, dialog.Command1, dialog.Text1);
-    state.dialog_edit_armed = false;
-    state.dialog_saved = true;
-    state.dialog_cancelled = false;
+    if (!state.dialogs.edit_armed()) return arm(state, dialog.Command1, dialog.Text1);
+    DialogStateWriter(state.dialogs).set_edit_armed(false);
+    DialogStateWriter(state.dialogs).set_saved(true);
+    DialogStateWriter(state.dialogs).set_cancelled(false);
     const std::string text = port_dialog_saved_text(dialog.Text1.text());
     dialog.Text1.set_text(text);
     MainForm& form = console.main;
     if (dialog.Frame1.caption() == PortDialog::portPrompt)
-        form.Port_Description[static_cast<std::size_t>(state.dialog_port_index)].set_text(text);
+        form.Port_Description[static_cast<std::size_t>(state.dialogs.port_index())].set_text(text);
     else
         form.System_Name.set_text(text);
     dialog.hide();
 }
 
 void on_port_dialog_close(Console& console) {
-    if (!console.state.dialog_saved) console.state.dialog_cancelled = true;
+    if (!console.state.dialogs.saved()) DialogStateWriter(console.state.dialogs).set_cancelled(true);
     unload(console.port_dialog);
 }
 
@@ -79,7 +80,7 @@ std::string port_dialog_saved_text(const std::string& typed) {
 void edit_with_key_in_dialog(Console& console, const std::string& caption, const std::string& text) {
     KeyInDialog& dialog = console.key_in_dialog;
     dialog.Command1.set_caption("Edit");
-    console.state.dialog_edit_armed = false;
+    DialogStateWriter(console.state.dialogs).set_edit_armed(false);
     dialog.Text1.set_enabled(false);
     dialog.set_caption(caption);
     dialog.Text1.set_text(text);
@@ -90,12 +91,12 @@ void edit_with_port_dialog(Console& console, const std::string& prompt, const st
     LinkState& state = console.state;
     PortDialog& dialog = console.port_dialog;
     dialog.Command1.set_caption("Edit");
-    state.dialog_edit_armed = false;
-    state.dialog_saved = false;
+    DialogStateWriter(state.dialogs).set_edit_armed(false);
+    DialogStateWriter(state.dialogs).set_saved(false);
     dialog.Text1.set_enabled(false);
     dialog.Frame1.set_caption(prompt);
     dialog.Text1.set_text(text);
-    state.dialog_port_index = port;
+    DialogStateWriter(state.dialogs).set_port_index(port);
     console.platform.host.show_modal(dialog);
 }
 
@@ -103,7 +104,7 @@ std::optional<std::string> key_in_edit_text(Console& console, const std::string&
                                             const std::optional<std::string>& given) {
     if (given) return key_in_saved_text(*given);
     edit_with_key_in_dialog(console, caption, text);
-    if (console.state.dialog_cancelled) return std::nullopt;
+    if (console.state.dialogs.cancelled()) return std::nullopt;
     return console.key_in_dialog.Text1.text();
 }
 
@@ -111,7 +112,7 @@ std::optional<std::string> port_dialog_edit_text(Console& console, const std::st
                                                  int port, const std::optional<std::string>& given) {
     if (given) return port_dialog_saved_text(*given);
     edit_with_port_dialog(console, prompt, text, port);
-    if (console.state.dialog_cancelled) return std::nullopt;
+    if (console.state.dialogs.cancelled()) return std::nullopt;
     return console.port_dialog.Text1.text();
 }
 
@@ -133,7 +134,7 @@ void wait_while_busy(Console& console) {
     EventLoop& loop = console.loop;
     const double start = loop.time_of_day();
     const double end = start + busyWaitLimitSeconds;
-    while (console.state.request_busy) {
+    while (console.state.serial_link.busy()) {
         const double now = loop.time_of_day();
         if (now < start || now >= end) return;
         loop.process_events(static_cast<int>((end - now) * 1000.0) + 1);

@@ -34,14 +34,14 @@ void handle_frame(Console& console, FrameAssembler::Frame frame) {
     const Bytes& chunk = state.rx_frame;
     log_rx(console, static_cast<int>(chunk.size()) - 1);
     trace_rx(console, chunk);
-    if (state.telemetry_prompt_active) return;
+    if (state.download.prompt_showing()) return;
     if (frame.telemetry) {
         // Never checked as a reply; dropped while the bootloader is being entered.
-        const bool entering_bootloader = state.download_mode && state.download_state == DownloadState::ENTR_SENT;
+        const bool entering_bootloader = state.download.active() && state.download.state() == DownloadState::ENTR_SENT;
         if (!entering_bootloader && console.on_status_telemetry) console.on_status_telemetry();
         return;
     }
-    if (state.download_mode) {
+    if (state.download.active()) {
         console.main.download_timer.set_enabled(false);
         if (console.on_download_reply) console.on_download_reply();
         return;

@@ -8,7 +8,8 @@
 
 #include "core/platform/snmp_manager.h"
 #include "core/protocol/frame_assembler.h"
-#include "core/state/download_state.h"
+#include "core/state/dialog_state.h"
+#include "core/state/download_session.h"
 #include "core/state/serial_link.h"
 #include "core/state/snmp_action.h"
 
@@ -90,27 +91,13 @@ struct LinkState {
     std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
 
     // Description dialogs (KeyInDialog, PortDialog) and their callers
-    bool dialog_edit_armed = false;  // the button reads "Save"
-    bool dialog_saved = false;       // PortDialog accepted its text
-    bool dialog_cancelled = false;   // closed with the close box
-    int dialog_port_index = 0;       // PortDialog: the port being edited
+    DialogState dialogs;
 
-    // Firmware download and countdown
-    bool download_mode = false;
-    DownloadState download_state = DownloadState::IDLE;
-    bool telemetry_prompt_active = false;
+    // Firmware download
+    DownloadSession download;
+
+    // The Waiting window's count, in seconds
     int wait_countdown = 0;
-    Bytes expected_reply;
-    bool download_blink = false;
-    std::string srec_file_path;
-    std::int32_t srec_line_number = 0;  // the next line to send, from 1
-    Bytes srec_line;
-    std::int32_t srec_line_count = 0;  // lines of the chosen file, for the progress shown
-    // Where line srec_cursor_line of srec_cursor_path starts, so that each
-    // line is read on from the last one instead of from the top of the file.
-    std::string srec_cursor_path;
-    std::int32_t srec_cursor_line = 0;
-    std::int64_t srec_cursor_offset = 0;
 
     // Scan ranges: range k holds its five fields at slots 5k to 5k + 4
     static constexpr int scanRangeCount = 20;
