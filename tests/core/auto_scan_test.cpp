@@ -8,14 +8,14 @@
 #include "core/link/scan_ranges.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
 using Items = ListItems;
 
-class AutoScanTest : public ::testing::Test {
+class AutoScanTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     AutoScanTest() {
         dialog.SelectCombo1.add_item("USB/soft RS-232");
@@ -35,8 +35,6 @@ protected:
                 dialog.PortCombo1.enabled(), dialog.Command1.enabled(), dialog.Command3.enabled()};
     }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;

@@ -5,22 +5,19 @@
 #include "core/console/console.h"
 #include "core/telemetry/window_settings.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
 // A console on the serial link with the port open and nothing in flight.
-class FramesTest : public ::testing::Test {
+class FramesTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     FramesTest() {
         console.state.link_mode = LinkType::serial;
         rig.serial.open();
     }
     Bytes sent() { return rig.serial.take_written(); }
-
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
 };
 
 Bytes with_blanks(Bytes head, Bytes tail) {

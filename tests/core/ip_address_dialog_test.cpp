@@ -9,12 +9,12 @@
 #include "core/console/console.h"
 #include "core/link/scan_ranges.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
-class IpAddressDialogTest : public ::testing::Test {
+class IpAddressDialogTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     IpAddressDialogTest() { state.ipset_path = (rig.folder / "IPset.INI").string(); }
     void write_file(const std::string& text) { std::ofstream(state.ipset_path, std::ios::binary) << text; }
@@ -39,8 +39,6 @@ protected:
         for (const char key : keys) box.type_key(static_cast<unsigned char>(key));
     }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     IpAddressForm& ip = console.ip_address;
 };

@@ -10,15 +10,13 @@
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 #include "snmp_rig.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
-class LinkShortcutTest : public ::testing::Test {
+class LinkShortcutTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub{rig.loop, rig.serial, 3};
 };
 

@@ -8,7 +8,7 @@
 #include "core/console/console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern::testing {
 
@@ -31,7 +31,7 @@ inline std::vector<Bytes> split_frames(const Bytes& written) {
 }
 
 // A console on the serial link to a simulated 24-port hub on COM1, in virtual time.
-class LinkedConsole {
+class LinkedConsole : public VirtualConsole {
 public:
     explicit LinkedConsole(const sim::ResponderOptions& options = {}) : hub(rig.loop, rig.serial, 1, {}, options) {
         rig.loop.run_for(3 * second);  // the powered devices settle
@@ -62,8 +62,6 @@ public:
         return false;
     }
 
-    sim::VirtualPlatform rig;
-    WiredConsole console{rig.platform()};
     sim::VirtualHub hub;
     LinkState& state = console.state;
     MainForm& form = console.main;

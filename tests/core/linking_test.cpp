@@ -5,6 +5,7 @@
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/virtual_console.h"
 #include "support/wired_console.h"
 
 namespace talvern {
@@ -27,7 +28,7 @@ private:
 
 const Bytes hubReply{0x00, 0x0C, 0x00, 0x11, 0x00, 0x1D};
 
-class LinkingTest : public ::testing::Test {
+class LinkingTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     LinkingTest() {
         for (int n = 1; n <= 16; ++n) dialog.PortCombo1.add_item("COM" + std::to_string(n));
@@ -50,8 +51,6 @@ protected:
         EXPECT_TRUE(dialog.visible());
     }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;

@@ -5,7 +5,7 @@
 #include "sim/device/hub_model.h"
 #include "sim/serial/reply_encoder.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
@@ -30,7 +30,7 @@ std::vector<std::string> received_lines(const ListItems& lines) {
 
 // A console on an open serial link waiting for a reply of `awaited` bytes to
 // a Port Read of port 7, with the next Port Read queued.
-class Receiver {
+class Receiver : public testing::VirtualConsole {
 public:
     explicit Receiver(int awaited) {
         console.on_status_telemetry = [this] { telemetry.push_back(console.state.rx_frame); };
@@ -57,8 +57,6 @@ public:
         return deliver({});
     }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     std::vector<Bytes> telemetry;
 };
 

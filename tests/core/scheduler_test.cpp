@@ -4,20 +4,19 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/virtual_console.h"
 #include "support/wired_console.h"
 
 namespace talvern {
 namespace {
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     SchedulerTest() { state.link_mode = LinkType::serial; }
     std::vector<std::string> log() const {
         return {console.main.DebugLog.items().begin(), console.main.DebugLog.items().end()};
     }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
 };
 

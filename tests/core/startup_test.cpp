@@ -6,15 +6,14 @@
 
 #include "core/console/console.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/virtual_console.h"
 #include "support/wired_console.h"
 
 namespace talvern {
 namespace {
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;

@@ -3,12 +3,12 @@
 #include "core/console/console.h"
 #include "core/telemetry/decoders.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 
 namespace talvern {
 namespace {
 
-class TelemetryTest : public ::testing::Test {
+class TelemetryTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     // A System Read reply: flags 0x50, limits 370 / 40000 / 185, 123.4 W,
     // status 3, firmware 0x23, PoE ID 0x13, 24 ports, name "Rack-A" and four blanks.
@@ -49,8 +49,6 @@ protected:
     }
     std::vector<std::string> log() const { return {form.DebugLog.items().begin(), form.DebugLog.items().end()}; }
 
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     LinkState& state = console.state;
     MainForm& form = console.main;
 };

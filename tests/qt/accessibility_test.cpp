@@ -13,7 +13,7 @@
 #include "qt/select_link_view.h"
 #include "sim/virtual/virtual_platform.h"
 #include "small_window_views.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -82,7 +82,7 @@ QAccessibleInterface* find(QWidget& window, const QString& name, QAccessible::Ro
     return found;
 }
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     AccessibilityTest() {
         dialog.SelectCombo1.add_item("USB/soft RS-232");
@@ -92,8 +92,6 @@ protected:
     }
 
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     MainForm& form = console.main;
     SelectLinkForm& dialog = console.select_link;
     MainWindowView view{console};

@@ -13,7 +13,7 @@
 #include "qt/select_link_view.h"
 #include "sim/virtual/virtual_platform.h"
 #include "small_window_views.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -67,11 +67,9 @@ void expect_no_clipped_text(QWidget& window) {
     }
 }
 
-class ClippedTextTest : public ::testing::Test {
+class ClippedTextTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     MainForm& form = console.main;
 };
 

@@ -14,7 +14,7 @@
 #include "qt/ip_address_view.h"
 #include "qt/select_link_view.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -27,11 +27,9 @@ W* child(QWidget& view, const char* name) {
     return found;
 }
 
-class LinkDialogViewsTest : public ::testing::Test {
+class LinkDialogViewsTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
 };
 
 TEST_F(LinkDialogViewsTest, DisconnectDialogShowsItsWarningAndHandsClicksToTheModel) {

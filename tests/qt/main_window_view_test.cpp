@@ -21,17 +21,15 @@
 #include "core/console/event_log.h"
 #include "qt/lamp_widget.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
 namespace {
 
-class MainWindowViewTest : public ::testing::Test {
+class MainWindowViewTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     MainForm& form = console.main;
     MainWindowView view{console};
 

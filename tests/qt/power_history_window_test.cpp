@@ -27,7 +27,7 @@
 #include "qt/main_window_view.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
@@ -75,7 +75,7 @@ void expect_runs_shown(const QList<QPointF>& shown, const QList<QPointF>& histor
     }
 }
 
-class PowerHistoryWindowTest : public ::testing::Test {
+class PowerHistoryWindowTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     PowerHistoryWindowTest() : hub(rig.loop, rig.serial, 1) {
         hub.model().attach_device(0, {.pd_class = 3, .draw_mw = 6500});
@@ -99,8 +99,6 @@ protected:
     }
 
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub;
     MainWindowView view{console};
     const PowerHistory& history = console.history;

@@ -12,13 +12,13 @@
 #include "core/console/console.h"
 #include "qt/qt_operator_host.h"
 #include "sim/virtual/virtual_platform.h"
-#include "support/wired_console.h"
+#include "support/virtual_console.h"
 #include "test_application.h"
 
 namespace talvern::qt {
 namespace {
 
-class SelectLinkViewTest : public ::testing::Test {
+class SelectLinkViewTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     SelectLinkViewTest() {
         dialog.SelectCombo1.add_item("USB/soft RS-232");
@@ -34,8 +34,6 @@ protected:
     }
 
     QApplication& app = test_application();
-    sim::VirtualPlatform rig;
-    testing::WiredConsole console{rig.platform()};
     SelectLinkForm& dialog = console.select_link;
     SelectLinkView view{dialog, nullptr};
 };
