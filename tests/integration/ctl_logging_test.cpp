@@ -49,14 +49,21 @@ TEST_F(CtlLoggingTest, TheCategoriesPutTheSerialTrafficAndTheLinkOnStandardError
         << logged.err;
 }
 
-TEST_F(CtlLoggingTest, SnmpGetsAreLoggedWithoutTheCommunity) {
+TEST_F(CtlLoggingTest, SnmpGetsAndSetsAreLoggedWithoutTheCommunities) {
     const LoggingRules rules("talvern.snmp.debug=true");
-    const CtlRun logged = status(hub.address());
-    ASSERT_EQ(logged.status, 0) << logged.err;
-    EXPECT_TRUE(std::regex_search(logged.err, std::regex("talvern\\.snmp: get [0-9.]+ = \\S")));
-    EXPECT_EQ(logged.err.find("public"), std::string::npos) << logged.err;
+    const CtlRun read = status(hub.address());
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_TRUE(std::regex_search(read.err, std::regex("talvern\\.snmp: get [0-9.]+ = \\S")));
     // Only the category switched on writes.
-    EXPECT_EQ(logged.err.find("talvern.link"), std::string::npos) << logged.err;
+    EXPECT_EQ(read.err.find("talvern.link"), std::string::npos) << read.err;
+
+    const CtlRun written = folder.run({"--ini", ini, "--link", hub.address(), "port", "3", "off"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_TRUE(std::regex_search(written.err, std::regex("talvern\\.snmp: set [0-9.]+\\.3 = \\d+\n"))) << written.err;
+    for (const std::string& err : {read.err, written.err}) {
+        EXPECT_EQ(err.find("public"), std::string::npos) << err;
+        EXPECT_EQ(err.find("private"), std::string::npos) << err;
+    }
 }
 
 }  // namespace
