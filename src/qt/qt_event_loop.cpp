@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QTime>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -29,20 +29,46 @@ protected:
 QtEventLoop::QtEventLoop() {
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::PreciseTimer);
+    since_start_.start();
 }
 
 QtEventLoop::~QtEventLoop() = default;
 
-double QtEventLoop::time_of_day() const { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+// Asking the system for local time examines the zone file each time; the
+// offset is asked once per minute of the clock instead (zones change their
+// offset at whole minutes), and again whenever the clock is set back.
+int QtEventLoop::utc_offset(qint64 utc_ms) const {
+    if (utc_ms < offset_from_ms_ || utc_ms >= offset_until_ms_) {
+        constexpr qint64 minuteMs = 60'000;
+        offset_s_ = QDateTime::fromMSecsSinceEpoch(utc_ms).offsetFromUtc();
+        offset_from_ms_ = utc_ms - (utc_ms % minuteMs + minuteMs) % minuteMs;
+        offset_until_ms_ = offset_from_ms_ + minuteMs;
+    }
+    return offset_s_;
+}
+
+qint64 QtEventLoop::local_msecs_of_day() const {
+    constexpr qint64 dayMs = 86'400'000;
+    const qint64 utc_ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 local_ms = utc_ms + static_cast<qint64>(utc_offset(utc_ms)) * 1000;
+    return (local_ms % dayMs + dayMs) % dayMs;
+}
+
+double QtEventLoop::time_of_day() const { return static_cast<double>(local_msecs_of_day()) / 1000.0; }
 
 std::string QtEventLoop::clock_text() const {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+    const auto seconds = static_cast<int>(local_msecs_of_day() / 1000);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
 }
 
 WallTime QtEventLoop::wall_time() const {
-    const QDateTime now = QDateTime::currentDateTime();
-    return {static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0, now.offsetFromUtc()};
+    const qint64 utc_ms = QDateTime::currentMSecsSinceEpoch();
+    return {static_cast<double>(utc_ms) / 1000.0, utc_offset(utc_ms)};
 }
+
+double QtEventLoop::monotonic_seconds() const { return static_cast<double>(since_start_.nsecsElapsed()) / 1e9; }
 
 void QtEventLoop::process_events(int max_wait_ms) {
     if (max_wait_ms <= 0) {
@@ -57,12 +83,20 @@ void QtEventLoop::process_events(int max_wait_ms) {
 }
 
 EventLoop::TimerId QtEventLoop::start_timer(int interval_ms, std::function<void()> tick) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setTimerType(Qt::PreciseTimer);
+    std::unique_ptr<Slot> slot;
+    if (spare_.empty()) {
+        slot = std::make_unique<Slot>();
+        slot->timer.setTimerType(Qt::PreciseTimer);
+        Slot* served = slot.get();
+        QObject::connect(&slot->timer, &QTimer::timeout, [this, served] { on_timeout(served->id); });
+    } else {
+        slot = std::move(spare_.back());
+        spare_.pop_back();
+    }
     const TimerId id = next_id_++;
-    QObject::connect(timer.get(), &QTimer::timeout, [this, id] { on_timeout(id); });
-    timer->start(interval_ms);
-    timers_.emplace(id, Entry{std::move(timer), std::move(tick)});
+    slot->id = id;
+    slot->timer.start(interval_ms);
+    timers_.emplace(id, Entry{std::move(slot), std::move(tick)});
     return id;
 }
 
@@ -90,12 +124,11 @@ void QtEventLoop::deliver_missed_ticks() {
 void QtEventLoop::stop_timer(TimerId id) {
     const auto it = timers_.find(id);
     if (it == timers_.end()) return;
-    // A tick handler may stop its own timer: delete it once the tick is over.
-    QTimer* timer = it->second.timer.release();
+    std::unique_ptr<Slot> slot = std::move(it->second.slot);
     timers_.erase(it);
-    timer->stop();
-    timer->disconnect();
-    timer->deleteLater();
+    slot->timer.stop();
+    slot->id = 0;
+    spare_.push_back(std::move(slot));
 }
 
 void QtEventLoop::sleep_ms(int ms) {

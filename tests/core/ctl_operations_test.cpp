@@ -110,6 +110,27 @@ TEST_P(CtlBothLinks, CycleSwitchesThePortsOffForTheTimeGivenThenOnAgain) {
     for (int p = 0; p < 24; ++p) EXPECT_TRUE(ctl.model.port_enabled(p)) << "port " << p + 1;
 }
 
+TEST(CtlCycle, TheOffTimeLastsAsLongWhenTheClockIsSetMeanwhile) {
+    for (const double shift : {-3600.0, 3600.0}) {
+        CtlRig ctl(CtlLink::serial);
+        CtlRig::Micros off_at = -1;
+        CtlRig::Micros on_at = -1;
+        ctl.each_turn = [&] {
+            const bool off = !ctl.model.port_enabled(2);
+            if (off && off_at < 0) {
+                off_at = ctl.rig.loop.now();
+                ctl.rig.loop.set_clock(ctl.rig.loop.time_of_day() + shift);
+            }
+            if (!off && off_at >= 0 && on_at < 0) on_at = ctl.rig.loop.now();
+            return false;
+        };
+        ASSERT_EQ(ctl.run({"port", "3", "cycle", "--off", "8"}), ctlDone) << ctl.err.str();
+        ASSERT_GE(off_at, 0) << shift;
+        EXPECT_GE(on_at - off_at, 8 * second) << shift;
+        EXPECT_LT(on_at - off_at, 30 * second) << shift;
+    }
+}
+
 TEST_P(CtlBothLinks, AProtectedPortIsRefusedAndNothingIsSwitched) {
     struct Case {
         std::vector<std::string> words;

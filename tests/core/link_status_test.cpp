@@ -8,6 +8,7 @@
 #include "linked_console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
+#include "support/virtual_console.h"
 #include "support/wired_console.h"
 
 namespace talvern {
@@ -18,10 +19,10 @@ const std::string dot = " \xC2\xB7 ";
 
 // A console linked over COM1 to a virtual hub that answers the Identify
 // request and one read sweep, then falls silent.
-class LinkStatusTest : public ::testing::Test {
+class LinkStatusTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     explicit LinkStatusTest(double start_of_day = 12 * 3600.0)
-        : rig(start_of_day), hub(rig.loop, rig.serial, 1, {}, silent_after_one_sweep()) {
+        : VirtualConsole(start_of_day), hub(rig.loop, rig.serial, 1, {}, silent_after_one_sweep()) {
         rig.host.on_modal("SelectLink", [this] {
             console.select_link.PortCombo1.choose(0);
             console.select_link.OKButton.click();
@@ -37,9 +38,7 @@ protected:
                " checksum errors";
     }
 
-    sim::VirtualPlatform rig;
     sim::VirtualHub hub;
-    testing::WiredConsole console{rig.platform()};
 };
 
 TEST_F(LinkStatusTest, SerialLinkSaysItsPortTheLastReplyAndWarnsWhenQuietForLongerThanAPoll) {
@@ -102,7 +101,7 @@ TEST(PowerStatus, TotalAndBudgetOfTheHubLinked) {
     linked.console.select_link.show();
     EXPECT_EQ(power_status(linked.console), "");
     linked.console.select_link.hide();
-    linked.state.link_opened_at = linked.rig.loop.time_of_day();
+    linked.state.link_opened_at = linked.rig.loop.monotonic_seconds();
     EXPECT_EQ(power_status(linked.console), "");
     linked.rig.loop.run_for(3 * second);
     EXPECT_EQ(power_status(linked.console), "Total power 9.6 W");
@@ -130,9 +129,20 @@ TEST_F(LinkStatusAtMidnightTest, TheTimeSinceTheLastReplyCountsOnPastMidnight) {
     load_main_window(console);
     rig.loop.run_for(second + second / 3);
     // The sweep ended before midnight; now it is just after.
-    ASSERT_GT(console.state.last_good_reply, 23 * 3600.0);
+    ASSERT_LT(console.state.last_good_reply, 1.5);  // midnight came 1.5 s in
     ASSERT_LT(rig.loop.time_of_day(), 1.0);
     EXPECT_EQ(link_status(console).text, serial_text("last reply 0 s ago"));
+    rig.loop.run_for(2 * second);
+    EXPECT_EQ(link_status(console).text, serial_text("no reply for 2 s"));
+}
+
+TEST_F(LinkStatusTest, TheTimeSinceTheLastReplyStaysRightWhenTheClockIsSet) {
+    load_main_window(console);
+    rig.loop.run_for(second);
+    for (const double shift : {-3600.0, 3600.0}) {  // summer time ends, then begins again
+        rig.loop.set_clock(rig.loop.time_of_day() + shift);
+        EXPECT_EQ(link_status(console).text, serial_text("last reply 0 s ago")) << shift;
+    }
     rig.loop.run_for(2 * second);
     EXPECT_EQ(link_status(console).text, serial_text("no reply for 2 s"));
 }
@@ -143,7 +153,7 @@ TEST_F(LinkStatusTest, SnmpLinkSaysItsAgentAndFailedRequests) {
     state.link_mode = LinkType::snmp;
     state.snmp_polling_off = false;
     state.agent_address = "10.0.0.5";
-    state.link_opened_at = rig.loop.time_of_day();
+    state.link_opened_at = rig.loop.monotonic_seconds();
     LinkStatus status = link_status(console);
     EXPECT_EQ(status.text, "SNMP 10.0.0.5" + dot + "waiting for the first reply");
     EXPECT_FALSE(status.warning);
@@ -154,7 +164,7 @@ TEST_F(LinkStatusTest, SnmpLinkSaysItsAgentAndFailedRequests) {
     EXPECT_EQ(status.text, "SNMP 10.0.0.5" + dot + "no reply for 4 s" + dot + "2 failed requests in a row");
     EXPECT_TRUE(status.warning);
 
-    state.last_good_reply = rig.loop.time_of_day() - 1;
+    state.last_good_reply = rig.loop.monotonic_seconds() - 1;
     state.snmp_failure_count = 0;
     EXPECT_EQ(link_status(console).text, "SNMP 10.0.0.5" + dot + "last reply 1 s ago");
 

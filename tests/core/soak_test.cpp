@@ -208,7 +208,7 @@ TEST_P(Soak, ADayOfFaultsAndCommandsLeavesTheConsoleLinkedTruthfulAndBounded) {
 
     // Linked: the last sweep is recent and the window shows the hub as it is.
     EXPECT_EQ(console.state.link_mode, serial ? LinkType::serial : LinkType::snmp);
-    EXPECT_LT(rig.loop.time_of_day() - console.state.last_good_reply, 5.0);
+    EXPECT_LT(rig.loop.monotonic_seconds() - console.state.last_good_reply, 5.0);
     // By SNMP the system objects, the total power among them, are read once
     // a link and after each unit action; the ports' own values are current.
     if (serial) {

@@ -155,10 +155,10 @@ TEST_F(MainWindowViewTest, StatusLineShowsTheTotalPowerAndARecordingInProgress) 
     EXPECT_EQ(widget<QLabel>("LinkStatus")->text(), QStringLiteral("Not linked"));
 
     console.state.link_mode = LinkType::serial;
-    console.state.link_opened_at = rig.loop.time_of_day();
+    console.state.link_opened_at = rig.loop.monotonic_seconds();
     console.history.current().total_dw = 615;
     console.history.current().limit_w = 370;
-    console.history.total_read(rig.loop.time_of_day());
+    console.history.total_read(rig.loop.monotonic_seconds());
     console.state.recording_path = "/srv/readings/hub 2.csv";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recording->isHidden() && !power->isHidden(); }, 2000));
     EXPECT_EQ(power->text(), QStringLiteral("Total power 61.5 W of 370 W"));

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
@@ -51,6 +52,23 @@ TEST_F(QtEventLoopTest, TimersTickAndMayStopThemselves) {
     wall.start();
     while (wall.elapsed() < 150) loop.process_events(20);
     EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(QtEventLoopTest, ATickMayStopItsTimerAndStartAnother) {
+    int first = 0;
+    int second = 0;
+    EventLoop::TimerId id = 0;
+    id = loop.start_timer(10, [&] {
+        ++first;
+        loop.stop_timer(id);
+        id = loop.start_timer(10, [&] { ++second; });
+    });
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 150) loop.process_events(20);
+    loop.stop_timer(id);
+    EXPECT_EQ(first, 1);
+    EXPECT_GE(second, 3);
 }
 
 TEST_F(QtEventLoopTest, SleepRunsNoEvents) {
@@ -116,6 +134,13 @@ TEST_F(QtEventLoopTest, BlockingWaitKeepsPaintingWhileNoHandlerRuns) {
 TEST_F(QtEventLoopTest, ClockReadsLocalTimeOfDay) {
     const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     EXPECT_NEAR(loop.time_of_day(), now, 1.0);
+    const QDateTime date = QDateTime::currentDateTime();
+    const WallTime wall = loop.wall_time();
+    EXPECT_NEAR(wall.epoch_seconds, static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0, 1.0);
+    EXPECT_EQ(wall.utc_offset_seconds, date.offsetFromUtc());
+    const double since = loop.monotonic_seconds();
+    loop.sleep_ms(20);
+    EXPECT_GE(loop.monotonic_seconds() - since, 0.019);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
                     .match(QString::fromStdString(loop.clock_text()))
                     .hasMatch());

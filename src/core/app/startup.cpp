@@ -29,9 +29,11 @@ void set_defaults(Console& console) {
     }
     form.SYS_PORT_CNT.set_list_index(0);
 
-    state.pending_port_read = state.pending_system_write = state.pending_port_write = false;
-    state.pending_flash_write = state.request_busy = state.single_shot_command = false;
-    state.pending_system_read = true;
+    for (const Request request : {Request::port_read, Request::system_write, Request::port_write, Request::flash_write})
+        state.serial_link.drop(request);
+    state.serial_link.release();
+    state.single_shot_command = false;
+    state.serial_link.ask(Request::system_read);
     state.reload_settings_from_hub();
 
     state.tx_frame.resize(201);
@@ -41,14 +43,14 @@ void set_defaults(Console& console) {
 void set_start_values(LinkState& state) {
     state.snmp_failure_count = 0;
     state.link_watch_paused = false;
-    state.snmp_batch_active = false;
+    state.snmp.end_batch();
     state.ignore_next_hub_click = true;
     state.connection_type = LinkType::serial;
     state.com_port = 1;
     state.com_scan_found = false;
     state.exit_requested = false;
-    state.snmp_pass = 0;
-    state.snmp_action_pending = false;
+    state.snmp.restart_cycle();
+    state.snmp.drop_action();
 }
 
 void prepare_link_dialog(Console& console) {

@@ -39,14 +39,9 @@ bool cycle_ports(CtlSession& session) {
     if (!switch_ports(session, ports, false)) return false;
     session.io().err << "talvern-ctl: port " << port_list_text(ports) << " off; on again in " << off_s << " s"
                      << std::endl;
-    const double start = session.console.loop.time_of_day();
+    const double start = session.console.loop.monotonic_seconds();
     // wait_until gives up with a message once its time has passed: a longer limit, and the time as the goal.
-    if (!session.wait_until(
-            [&] {
-                const double now = session.console.loop.time_of_day();
-                return (now >= start ? now - start : now + 86400 - start) >= off_s;
-            },
-            off_s + 60, "end of the off time"))
+    if (!session.wait_until([&] { return session.elapsed(start) >= off_s; }, off_s + 60, "end of the off time"))
         return false;
     return switch_ports(session, ports, true);
 }

@@ -52,7 +52,7 @@ public:
                 console_.state.reload_settings_from_hub();
             }
             if (!session_.serial() && since(system_pass_at) >= systemPassSeconds) {
-                console_.state.snmp_pass = 0;
+                console_.state.snmp.restart_cycle();
                 system_pass_at = console_.loop.monotonic_seconds();
             }
         }

@@ -139,12 +139,8 @@ bool CtlSession::await_readings(double seconds) {
 bool CtlSession::await_idle_link() {
     if (!serial()) return true;
     const LinkState& s = console.state;
-    return wait_until(
-        [&s] {
-            return !s.request_busy && !s.pending_system_write && !s.pending_flash_write && !s.pending_port_write &&
-                   !s.pending_system_read && !s.pending_port_read && !s.pending_port_debug_read;
-        },
-        settingsSeconds, "pause in the hub's traffic");
+    return wait_until([&s] { return !s.serial_link.busy() && !s.serial_link.any_pending(); }, settingsSeconds,
+                      "pause in the hub's traffic");
 }
 
 bool CtlSession::reload_settings() {
@@ -152,10 +148,10 @@ bool CtlSession::reload_settings() {
     LinkState& state = console.state;
     state.reload_settings_from_hub();
     if (serial()) {
-        state.pending_system_read = true;
+        state.serial_link.ask(Request::system_read);
         send_pending_requests(console);
     } else {
-        state.snmp_pass = 0;  // the next pass reads the system objects, the one after the ports
+        state.snmp.restart_cycle();  // the next pass reads the system objects, the one after the ports
     }
     return await_readings(settingsSeconds);
 }

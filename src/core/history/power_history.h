@@ -53,9 +53,10 @@ public:
     PowerReading& current() { return current_; }
     const PowerReading& current() const { return current_; }
 
-    // The time of day the unit's total in current() was decoded last; -1 before.
+    // When the unit's total in current() was decoded last, on the event
+    // loop's monotonic clock; -1 before.
     double total_read_at() const { return total_read_at_; }
-    void total_read(double time_of_day) { total_read_at_ = time_of_day; }
+    void total_read(double at) { total_read_at_ = at; }
 
     // Keeps current() as the sample of `time`, then tells every listener.
     void add(const WallTime& time);

@@ -11,18 +11,12 @@ namespace {
 
 constexpr const char* separator = " \xC2\xB7 ";       // a middle dot
 constexpr const char* recordingDot = "\xE2\x97\x8F";  // a black circle
-constexpr double secondsPerDay = 24 * 3600.0;
+// Seconds since `moment`, a reading of the loop's monotonic clock.
+double seconds_since(const Console& console, double moment) { return console.loop.monotonic_seconds() - moment; }
 
-// Seconds from `since` to `now`, both times of day, across midnight.
-double seconds_between(double since, double now) {
-    const double elapsed = now - since;
-    return elapsed < 0 ? elapsed + secondsPerDay : elapsed;
-}
-
-// Whether `time` (a time of day, -1 for never) lies within the link in use.
-bool since_link_opened(const Console& console, double time) {
-    const double now = console.loop.time_of_day();
-    return time >= 0 && seconds_between(console.state.link_opened_at, now) >= seconds_between(time, now);
+// Whether `moment` (-1 for never) lies within the link in use.
+bool since_link_opened(const Console& console, double moment) {
+    return moment >= 0 && moment >= console.state.link_opened_at;
 }
 
 std::string duration_text(double seconds) {
@@ -47,9 +41,8 @@ int poll_ms(const Console& console) {
 // nothing has come.
 void describe_replies(const Console& console, LinkStatus& status) {
     const LinkState& state = console.state;
-    const double now = console.loop.time_of_day();
     const bool replied = since_link_opened(console, state.last_good_reply);
-    const double quiet = seconds_between(replied ? state.last_good_reply : state.link_opened_at, now);
+    const double quiet = seconds_since(console, replied ? state.last_good_reply : state.link_opened_at);
     status.warning = quiet * 1000 > poll_ms(console);
     if (status.warning)
         status.text += "no reply for " + duration_text(quiet);
@@ -93,7 +86,7 @@ std::string power_status(const Console& console) {
     const PowerReading& reading = console.history.current();
     std::string text = "Total power " + shortest_text(static_cast<float>(reading.total_dw) / 10.0F) + " W";
     if (reading.limit_w != 0) text += " of " + std::to_string(reading.limit_w) + " W";
-    const double age = seconds_between(read_at, console.loop.time_of_day());
+    const double age = seconds_since(console, read_at);
     if (age * 1000 > 2.0 * poll_ms(console)) text += " (read " + duration_text(age) + " ago)";
     return text;
 }

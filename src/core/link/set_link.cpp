@@ -39,12 +39,12 @@ void show_closing(Console& console) {
 
 void close_snmp_link(Console& console) {
     LinkState& state = console.state;
-    state.request_busy = true;  // holds the serial scheduler back
+    state.serial_link.hold();  // holds the serial scheduler back
     console.platform.snmp.set_timeout_ms(10);
     state.link_mode = LinkType::snmp;
     stop_timers(console.main);
-    state.snmp_pass = 0;
-    state.snmp_action_pending = false;
+    state.snmp.restart_cycle();
+    state.snmp.drop_action();
     show_closing(console);
     console.platform.snmp.close();
     trace_link(console, LinkType::snmp, "closed");
@@ -84,7 +84,7 @@ bool open_snmp_link(Console& console) {
     console.main.SnmpTimer.set_enabled(true);
     state.snmp_failure_count = 0;
     state.reload_settings_from_hub();
-    state.snmp_pass = 0;
+    state.snmp.restart_cycle();
     state.link_opened_at = console.loop.monotonic_seconds();
     return true;
 }
@@ -101,7 +101,7 @@ bool open_serial_link(Console& console) {
     if (!console.serial.port_open()) return false;
     select_chosen_hub(console);
     wait_seconds(console, 2.0F);
-    state.request_busy = false;
+    state.serial_link.release();
     restart_auto_refresh(console);
     form.LinkTimer.set_interval(linkWatchMs);
     form.LinkTimer.set_enabled(true);

@@ -29,6 +29,11 @@ public:
     // The local date and time.
     virtual WallTime wall_time() const = 0;
 
+    // Seconds since a fixed moment, counting on evenly whatever the clock
+    // of the day does (midnight, a change of zone, the clock being set):
+    // for measuring how long something took.
+    virtual double monotonic_seconds() const = 0;
+
     // One turn of the loop: runs what is due. When nothing is due it waits
     // (or, in virtual time, jumps) until the next event, or until
     // `max_wait_ms` has passed, whichever is first.

@@ -7,6 +7,7 @@
 #include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/snmp_manager.h"
+#include "core/snmp/snmp_session_writer.h"
 
 namespace talvern {
 
@@ -67,7 +68,7 @@ SnmpSendResult exchange(Console& console, SnmpRequest& request) {
 
 void prepare(Console& console, const std::string& name, int instance) {
     LinkState& state = console.state;
-    SnmpRequest& request = state.snmp_request;
+    SnmpRequest& request = SnmpSessionWriter(state.snmp).request();
     request.clear();
     manager(console).set_agent(state.agent_address);
     request.identifier = console.platform.mibs.object_identifier(name) + "." + std::to_string(instance);
@@ -79,7 +80,7 @@ void apply_snmp_loss_rule(Console& console) { snmp_exchange_done(console, false)
 
 bool wait_loop(Console& console) {
     LinkState& state = console.state;
-    SnmpRequest& request = state.snmp_request;
+    SnmpRequest& request = SnmpSessionWriter(state.snmp).request();
     manager(console).set_timeout_ms(pollingTimeoutMs);
     request.community = state.read_community;
     state.snmp_reply_flag = false;
@@ -104,7 +105,7 @@ bool wait_loop(Console& console) {
 
 bool wait_loop3(Console& console) {
     LinkState& state = console.state;
-    SnmpRequest& request = state.snmp_request;
+    SnmpRequest& request = SnmpSessionWriter(state.snmp).request();
     manager(console).set_timeout_ms(slowTimeoutMs);
     request.community = state.read_community;
     for (int tries = 0; tries < slowSends; ++tries) {
@@ -118,7 +119,7 @@ bool read_object(Console& console, const std::string& name, int instance, bool s
     // The rest of a pass whose link Set Link has moved to the serial line.
     if (console.state.snmp_polling_off) return false;
     prepare(console, name, instance);
-    SnmpRequest& request = console.state.snmp_request;
+    SnmpRequest& request = SnmpSessionWriter(console.state.snmp).request();
     request.request_type = snmpGet;
     const bool answered = slow ? wait_loop3(console) : wait_loop(console);
     if (!answered || request.error_status != 0) return false;
@@ -133,7 +134,7 @@ std::string prepare_write(Console& console, const std::string& name, int instanc
                           const std::string& value, int timeout_ms) {
     prepare(console, name, instance);
     LinkState& state = console.state;
-    SnmpRequest& request = state.snmp_request;
+    SnmpRequest& request = SnmpSessionWriter(state.snmp).request();
     request.value_type = value_type;
     request.value = value;
     request.community = state.set_community;
@@ -144,7 +145,7 @@ std::string prepare_write(Console& console, const std::string& name, int instanc
 }
 
 Outcome send_write(Console& console, const std::string& what) {
-    SnmpRequest& request = console.state.snmp_request;
+    SnmpRequest& request = SnmpSessionWriter(console.state.snmp).request();
     request.error_status = 0;
     const SnmpSendResult sent = exchange(console, request);
     if (!sent.ok) {

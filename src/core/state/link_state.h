@@ -11,7 +11,7 @@
 #include "core/state/dialog_state.h"
 #include "core/state/download_session.h"
 #include "core/state/serial_link.h"
-#include "core/state/snmp_action.h"
+#include "core/state/snmp_session.h"
 
 namespace talvern {
 
@@ -80,15 +80,7 @@ struct LinkState {
     unsigned link_changes = 0;
 
     // SNMP cycle and actions
-    bool snmp_action_pending = false;
-    SnmpAction snmp_action_code = SnmpAction::none;
-    bool snmp_batch_active = false;
-    int snmp_pass = 0;
-    int snmp_firmware_byte = 0;
-    int snmp_port = -1;
-    SnmpRequest snmp_request;           // the main window's one request, reused
-    int description_port = 0;           // the port SnmpAction::port_description writes
-    std::array<bool, 31> port_match{};  // the hub's enable state equals the check box
+    SnmpSession snmp;
 
     // Description dialogs (KeyInDialog, PortDialog) and their callers
     DialogState dialogs;

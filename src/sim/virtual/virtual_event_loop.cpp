@@ -8,8 +8,13 @@
 namespace talvern::sim {
 
 double VirtualEventLoop::time_of_day() const {
-    return std::fmod(start_of_day_ + static_cast<double>(now_) / 1e6, 86400.0);
+    const double seconds = std::fmod(start_of_day_ + static_cast<double>(now_) / 1e6, 86400.0);
+    return seconds < 0 ? seconds + 86400.0 : seconds;
 }
+
+double VirtualEventLoop::monotonic_seconds() const { return static_cast<double>(now_) / 1e6; }
+
+void VirtualEventLoop::set_clock(double time_of_day) { start_of_day_ += time_of_day - this->time_of_day(); }
 
 std::string VirtualEventLoop::clock_text() const {
     const auto seconds = static_cast<int>(time_of_day());

@@ -22,7 +22,11 @@ public:
     std::string clock_text() const override;
     // Virtual time zero is `start_of_day` on 2026-12-14, local time.
     WallTime wall_time() const override;
+    double monotonic_seconds() const override;
     void set_utc_offset(int seconds) { utc_offset_ = seconds; }
+    // Sets the local clock to `time_of_day` now, as an operator or a change
+    // of zone does; monotonic time goes on unchanged.
+    void set_clock(double time_of_day);
     void process_events(int max_wait_ms = 10) override;
     TimerId start_timer(int interval_ms, std::function<void()> tick) override;
     void stop_timer(TimerId id) override;
