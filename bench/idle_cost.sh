@@ -1,45 +1,111 @@
 #!/usr/bin/env bash
 # The cost of watching: talvern-gui linked over a pseudo-terminal to a paced
 # krv-hubsim, with auto-refresh on as it starts, measured for a while after
-# its first sweeps. The console runs on the offscreen platform unless
-# QT_QPA_PLATFORM names another (xvfb-run ... env QT_QPA_PLATFORM=xcb ...).
-#   bench/idle_cost.sh BIN_DIR [SECONDS] [WARM_UP_SECONDS]
-# Prints each program's CPU time over the window as a share of one core (user
-# and kernel apart), the sweeps the hub answered, and the console's resident
-# memory at the window's start and end. Everything runs in a temporary folder,
-# the console from a copy of its program folder.
+# its first sweeps. On the offscreen platform, then on a real X server under
+# Xvfb (xcb) when xvfb-run is installed, two runs each, each with a console
+# of its own:
+#   - system calls: the console under `strace -f` (its child, so no ptrace
+#     permission is needed), its calls counted over CALLS_SECONDS (default 20)
+#     and divided by the exchanges (request and reply) the hub's trace shows
+#     in the same window;
+#   - CPU.
+#   bench/idle_cost.sh BIN_DIR [SECONDS] [WARM_UP_SECONDS] [CALLS_SECONDS]
+# CPU is each program's user and kernel time over SECONDS (default 60), from
+# /proc, as a share of one core; strace slows what it traces, so no CPU is
+# taken from the traced run. The machine's load average is printed before and
+# after: other work on the machine moves the CPU figures, hardly the counts.
+# Everything runs in temporary folders, the console from a copy of its
+# program folder.
 set -euo pipefail
 
-bin=$(cd "${1:?usage: bench/idle_cost.sh BIN_DIR [SECONDS] [WARM_UP_SECONDS]}" && pwd)
+usage="usage: bench/idle_cost.sh BIN_DIR [SECONDS] [WARM_UP_SECONDS] [CALLS_SECONDS]"
+bin=$(cd "${1:?$usage}" && pwd)
 seconds=${2:-60}
 warm_up=${3:-10}
-ticks=$(getconf CLK_TCK)
+calls_seconds=${4:-20}
+script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+case "${IDLE_COST_PART:-all}" in
+    all)
+        command -v strace >/dev/null || { echo "idle_cost: strace is needed (apt-get install strace)" >&2; exit 1; }
+        echo "load average before: $(load) on $(nproc) cores"
+        IDLE_COST_PART=calls QT_QPA_PLATFORM=offscreen "$script" "$bin" "$calls_seconds" "$warm_up"
+        IDLE_COST_PART=cpu QT_QPA_PLATFORM=offscreen "$script" "$bin" "$seconds" "$warm_up"
+        if command -v xvfb-run >/dev/null; then
+            IDLE_COST_PART=calls xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb \
+                "$script" "$bin" "$calls_seconds" "$warm_up"
+            IDLE_COST_PART=cpu xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb \
+                "$script" "$bin" "$seconds" "$warm_up"
+        else
+            echo "xcb under Xvfb: not measured (xvfb-run is missing: apt-get install xvfb)"
+        fi
+        echo "load average after: $(load)"
+        exit 0
+        ;;
+    calls) trace_calls=1 ;;
+    cpu) ;;
+    *) echo "idle_cost: unknown IDLE_COST_PART" >&2; exit 2 ;;
+esac
 
 name=idle_cost
 source "$(dirname "$0")/linked_console_rig.sh"
 sleep "$warm_up"
 
+# Replies the hub has sent: one per exchange.
+replies() { grep -c ' TX ' "$work/trace" || true; }
+sweeps() { grep -c 'RX System Read:' "$work/trace" || true; }
+now() { date +%s.%N; }
+
+if [ "${trace_calls:-0}" = 1 ]; then
+    replies0=$(replies)
+    start=$(now)
+    sleep "$seconds"
+    end=$(now)
+    replies1=$(replies)
+    exchanges=$((replies1 - replies0))
+    [ "$exchanges" -gt 0 ] || { echo "idle_cost: the hub answered nothing while the calls were counted" >&2; exit 1; }
+    # A call is counted where it starts; "resumed" lines, signals and exits are not calls.
+    awk -v from="$start" -v to="$end" '$2 >= from && $2 < to && $3 !~ /^(<|\+\+\+|---)/ {
+        call = $3; sub(/\(.*/, "", call); print call }' "$work/calls" | sort | uniq -c | sort -rn >"$work/counts"
+    awk -v s="$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.1f", b - a}')" -v exchanges="$exchanges" \
+        -v platform="${QT_QPA_PLATFORM:-offscreen}" '
+        { all += $1; line = line sprintf(" %s %.2f", $2, $1 / exchanges) }
+        END {
+            printf "system calls (%s, strace -f): %d in %s s, %d exchanges, %.1f per exchange\n",
+                platform, all, s, exchanges, all / exchanges
+            print "  per exchange:" line
+        }' "$work/counts"
+    exit 0
+fi
+
 # utime and stime, in clock ticks, of a process.
+ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-system_reads() { grep -c 'RX System Read:' "$work/trace" || true; }
 
 read -r gui_user0 gui_sys0 < <(cpu_ticks "$gui")
 read -r hub_user0 hub_sys0 < <(cpu_ticks "$hub")
 rss0=$(rss_kib "$gui")
-reads0=$(system_reads)
+sweeps0=$(sweeps)
+replies0=$(replies)
 start=$(date +%s%N)
 sleep "$seconds"
 read -r gui_user1 gui_sys1 < <(cpu_ticks "$gui")
 read -r hub_user1 hub_sys1 < <(cpu_ticks "$hub")
 rss1=$(rss_kib "$gui")
-reads1=$(system_reads)
+sweeps1=$(sweeps)
+replies1=$(replies)
 elapsed=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN {printf "%.1f", (b - a) / 1e9}')
 
 share() { awk -v t="$1" -v hz="$ticks" -v s="$elapsed" 'BEGIN {printf "%.2f", 100 * t / hz / s}'; }
-echo "window: ${elapsed} s after ${warm_up} s of warm-up; sweeps answered: $((reads1 - reads0))"
-echo "talvern-gui: $(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))% of a core" \
+platform=${QT_QPA_PLATFORM:-offscreen}
+[ "$platform" = xcb ] && platform="xcb under Xvfb"
+echo "$platform: ${elapsed} s after ${warm_up} s of warm-up; sweeps answered: $((sweeps1 - sweeps0))," \
+    "exchanges: $((replies1 - replies0))"
+echo "  talvern-gui: $(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))% of a core" \
     "(user $(share $((gui_user1 - gui_user0)))%, kernel $(share $((gui_sys1 - gui_sys0)))%)"
-echo "krv-hubsim: $(share $((hub_user1 + hub_sys1 - hub_user0 - hub_sys0)))% of a core" \
+echo "  krv-hubsim: $(share $((hub_user1 + hub_sys1 - hub_user0 - hub_sys0)))% of a core" \
     "(user $(share $((hub_user1 - hub_user0)))%, kernel $(share $((hub_sys1 - hub_sys0)))%)"
-echo "talvern-gui resident memory: ${rss0} KiB at the start, ${rss1} KiB at the end"
+echo "  talvern-gui resident memory: ${rss0} KiB at the start, ${rss1} KiB at the end"

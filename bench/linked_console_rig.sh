@@ -4,7 +4,8 @@
 # Needs `bin` (the built programs' folder) and `name` (for messages); sets
 # `work`, `hub` and `gui` (the two processes' ids); the hub's trace is
 # "$work/trace". The console runs on the offscreen platform unless
-# QT_QPA_PLATFORM names another.
+# QT_QPA_PLATFORM names another. With `trace_calls` set to 1 the console runs
+# under `strace -f -ttt`, its system calls written to "$work/calls".
 
 work=$(mktemp -d)
 pids=()
@@ -28,6 +29,20 @@ done
 [ -e "$line" ] || { echo "$name: krv-hubsim made no serial line" >&2; exit 1; }
 printf '[Serial]\r\nCOM1=%s\r\n' "$line" >"$work/program/IPset.INI"
 
-XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$work/program/talvern-gui" --link COM1 >"$work/gui.log" 2>&1 &
+prefix=()
+[ "${trace_calls:-0}" = 1 ] && prefix=(strace -f -ttt -qq -o "$work/calls")
+XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "${prefix[@]}" "$work/program/talvern-gui" \
+    --link COM1 >"$work/gui.log" 2>&1 &
 pids+=($!)
 gui=$!
+if [ "${trace_calls:-0}" = 1 ]; then
+    # The console is strace's child: it is stopped first, so strace ends too.
+    tracer=$gui
+    for _ in $(seq 100); do
+        gui=$(pgrep -P "$tracer" || true)
+        [ -n "$gui" ] && break
+        sleep 0.1
+    done
+    [ -n "$gui" ] || { echo "$name: talvern-gui did not start under strace" >&2; exit 1; }
+    pids=("$gui" "${pids[@]}")
+fi

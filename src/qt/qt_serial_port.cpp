@@ -1,7 +1,6 @@
 #include "qt/qt_serial_port.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
@@ -9,16 +8,20 @@
 #include <optional>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "qt/serial_device_access.h"
 
 #ifdef __linux__
 #include <linux/serial.h>
-#include <sys/ioctl.h>
 #endif
 #ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace talvern::qt {
@@ -92,7 +95,9 @@ bool file_exists(const std::string& path) { return QFile::exists(QFile::decodeNa
 }  // namespace
 
 QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::move(program_folder)) {
-    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_ready_read(); });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_data_arrived(); });
+    raise_timer_.setSingleShot(true);
+    QObject::connect(&raise_timer_, &QTimer::timeout, &port_, [this] { deliver_raised(); });
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { on_error(error); });
 }
@@ -103,6 +108,8 @@ QtSerialPort::~QtSerialPort() {
 }
 
 std::string QtSerialPort::device_path(int number) const {
+    // The open port stays on its device whatever the settings file says now.
+    if (port_.isOpen() && number == number_) return opened_path_;
     const std::string key = "COM" + std::to_string(number);
     std::string mapped = profile_.read(settings_file().path, "Serial", key, "", 255);
     if (!mapped.empty()) return mapped;
@@ -133,6 +140,7 @@ void QtSerialPort::set_settings(const std::string& settings) {
 }
 
 bool QtSerialPort::apply_settings() {
+    wake_count_ = -1;
     const auto line = parse_settings(settings_);
     return line && port_.setBaudRate(line->baud) && port_.setParity(line->parity) &&
            port_.setDataBits(line->data_bits) && port_.setStopBits(line->stop_bits) &&
@@ -156,8 +164,11 @@ OpenResult QtSerialPort::open() {
         close();
         return failed;
     }
+    opened_path_ = path;
+    written_since_discard_ = true;
     receive_signalled_ = false;
     overruns_ = -1;
+    counts_overruns_ = true;
     overrun_since_last_check();
     wake_at_threshold();
     return {};
@@ -166,6 +177,7 @@ OpenResult QtSerialPort::open() {
 void QtSerialPort::close() {
     ++generation_;
     receive_signalled_ = false;
+    opened_path_.clear();
     if (port_.isOpen()) port_.close();
 }
 
@@ -186,15 +198,15 @@ void QtSerialPort::wake_at_threshold() {
 
 void QtSerialPort::set_wake_count(int bytes) {
 #ifdef Q_OS_UNIX
-    if (!port_.isOpen()) return;
+    // The terminal is set only when the count changes: a sweep mostly
+    // awaits replies of one length.
+    if (!port_.isOpen() || bytes == wake_count_) return;
     const int fd = static_cast<int>(port_.handle());
     termios line{};
     if (::tcgetattr(fd, &line) != 0) return;
-    const auto wanted = static_cast<cc_t>(bytes);
-    if (line.c_cc[VMIN] == wanted && line.c_cc[VTIME] == 0) return;
-    line.c_cc[VMIN] = wanted;
+    line.c_cc[VMIN] = static_cast<cc_t>(bytes);
     line.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &line);
+    if (::tcsetattr(fd, TCSANOW, &line) == 0) wake_count_ = bytes;
 #else
     (void)bytes;
 #endif
@@ -210,15 +222,45 @@ bool QtSerialPort::discard_input() {
 
 bool QtSerialPort::discard_output() {
     if (!port_.isOpen()) return false;
+    // Nothing written since the last discard: the driver's queue is still empty.
+    if (!written_since_discard_) return true;
+    written_since_discard_ = false;
     return port_.clear(QSerialPort::Output);
 }
 
 bool QtSerialPort::output(const Bytes& bytes) {
     if (!port_.isOpen()) return false;
+    written_since_discard_ = true;
+    const char* data = reinterpret_cast<const char*>(bytes.data());
     const auto size = static_cast<qint64>(bytes.size());
-    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    const qint64 written = write_through(data, size);
+    if (written == size) return true;
+    if (port_.write(data + written, size - written) != size - written) return false;
     port_.flush();  // out now, not at the loop's next turn
     return true;
+}
+
+// A request is a few bytes that the driver takes at once; writing it through
+// Qt's buffer would arm and disarm its write notifier, waking the loop twice.
+qint64 QtSerialPort::write_through(const char* data, qint64 size) {
+#ifdef Q_OS_UNIX
+    if (port_.bytesToWrite() > 0) return 0;
+    const ssize_t written = ::write(static_cast<int>(port_.handle()), data, static_cast<std::size_t>(size));
+    return std::max<qint64>(written, 0);
+#else
+    (void)data;
+    (void)size;
+    return 0;
+#endif
+}
+
+void QtSerialPort::take_hidden_bytes() {
+#ifdef Q_OS_UNIX
+    int waiting = 0;
+    if (::ioctl(static_cast<int>(port_.handle()), FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    set_wake_count(1);
+    port_.waitForReadyRead(0);
+#endif
 }
 
 Bytes QtSerialPort::input() {
@@ -226,16 +268,20 @@ Bytes QtSerialPort::input() {
     if (!port_.isOpen()) return {};
     // Input takes what the driver holds as well, however many bytes the
     // receive event waits for: a probe reads a reply shorter than that.
-    set_wake_count(1);
-    port_.waitForReadyRead(0);
+    take_hidden_bytes();
     const qint64 wanted = input_len_ > 0 ? input_len_ : port_.bytesAvailable();
     const QByteArray data = port_.read(wanted);
     return Bytes(data.begin(), data.end());
 }
 
+// An overrun can only come with received data: the driver is asked here.
+void QtSerialPort::on_data_arrived() {
+    if (port_.isOpen() && overrun_since_last_check()) raise_later(comEventOverrun);
+    on_ready_read();
+}
+
 void QtSerialPort::on_ready_read() {
     if (!port_.isOpen()) return;
-    if (overrun_since_last_check()) raise_later(comEventOverrun);
     if (receive_signalled_ || rthreshold_ <= 0) return;
     if (port_.bytesAvailable() < rthreshold_) {
         wake_at_threshold();
@@ -245,20 +291,26 @@ void QtSerialPort::on_ready_read() {
     raise_later(comEvReceive);
 }
 
+// A zero timer rather than a posted call: posting wakes the loop through its
+// wake-up descriptor, once for every reply.
 void QtSerialPort::raise_later(int event) {
-    const unsigned generation = generation_;
-    QMetaObject::invokeMethod(
-        &port_,
-        [this, event, generation] {
-            if (generation != generation_ || !port_.isOpen()) return;
-            if (event == comEvReceive && port_.bytesAvailable() < rthreshold_) {
-                receive_signalled_ = false;
-                return;
-            }
-            event_ = event;
-            if (on_comm_) on_comm_();
-        },
-        Qt::QueuedConnection);
+    raised_.push_back({event, generation_});
+    if (!raise_timer_.isActive()) raise_timer_.start(0);
+}
+
+// Raises what was raised before this turn of the loop, in order; what the
+// handlers raise comes at the next turn.
+void QtSerialPort::deliver_raised() {
+    const std::vector<Raised> due = std::exchange(raised_, {});
+    for (const Raised& raised : due) {
+        if (raised.generation != generation_ || !port_.isOpen()) continue;
+        if (raised.event == comEvReceive && port_.bytesAvailable() < rthreshold_) {
+            receive_signalled_ = false;
+            continue;
+        }
+        event_ = raised.event;
+        if (on_comm_) on_comm_();
+    }
 }
 
 void QtSerialPort::on_error(QSerialPort::SerialPortError error) {
@@ -271,8 +323,13 @@ void QtSerialPort::on_error(QSerialPort::SerialPortError error) {
 // True when the driver counted a receive overrun since the last call.
 bool QtSerialPort::overrun_since_last_check() {
 #ifdef __linux__
+    if (!counts_overruns_) return false;
     serial_icounter_struct counts{};
-    if (::ioctl(static_cast<int>(port_.handle()), TIOCGICOUNT, &counts) != 0) return false;
+    if (::ioctl(static_cast<int>(port_.handle()), TIOCGICOUNT, &counts) != 0) {
+        // A pseudo-terminal or USB adapter without counters: not asked again while open.
+        counts_overruns_ = errno != ENOTTY && errno != EINVAL;
+        return false;
+    }
     const long total = static_cast<long>(counts.overrun) + counts.buf_overrun;
     const bool more = overruns_ >= 0 && total > overruns_;
     overruns_ = total;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QSerialPort>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/file_locations.h"
 #include "core/platform/ini_profile.h"
@@ -50,14 +52,21 @@ public:
 
 private:
     bool apply_settings();
+    void on_data_arrived();
     void on_ready_read();
     // Asks the driver to wake the loop once the threshold can be met.
     void wake_at_threshold();
     void set_wake_count(int bytes);
+    // Lets Qt take what the driver holds below the wake count.
+    void take_hidden_bytes();
     void on_error(QSerialPort::SerialPortError error);
     // Raises `event` from the event loop, never inside the caller.
     void raise_later(int event);
+    void deliver_raised();
     bool overrun_since_last_check();
+    // Writes straight to the device when nothing waits in Qt's buffer;
+    // returns the bytes written.
+    qint64 write_through(const char* data, qint64 size);
 
     SettingsFile settings_file() const;
     // The reason a port number maps to no device.
@@ -75,7 +84,17 @@ private:
     int event_ = 0;
     unsigned generation_ = 0;  // bumps on close: events of an earlier opening are dropped
     long overruns_ = -1;       // driver's overrun count; -1 where the device has none
+    bool counts_overruns_ = true;
+    int wake_count_ = -1;      // the VMIN last set; -1 when unknown
+    std::string opened_path_;  // the device the open port is on
     std::function<void()> on_comm_;
+    struct Raised {
+        int event;
+        unsigned generation;
+    };
+    std::vector<Raised> raised_;
+    QTimer raise_timer_;
+    bool written_since_discard_ = true;
 };
 
 }  // namespace talvern::qt

@@ -52,6 +52,14 @@ TEST_F(QtSerialPortTest, PortNumbersMapThroughTheSettingsFile) {
     EXPECT_EQ(port.device_path(2), (folder / "none").string());
 }
 
+TEST_F(QtSerialPortTest, TheOpenPortNamesTheDeviceItIsOnWhileTheFileIsEdited) {
+    open_com1();
+    std::ofstream(folder / "IPset.INI") << "[Serial]\r\nCOM1=" << (folder / "other").string() << "\r\n";
+    EXPECT_EQ(port.device_path(1), link.string());
+    port.close();
+    EXPECT_EQ(port.device_path(1), (folder / "other").string());
+}
+
 TEST_F(QtSerialPortTest, OpenFailuresCarryANumberAndTheSystemsReason) {
     port.set_comm_port(2);
     const OpenResult missing = port.open();

@@ -122,6 +122,18 @@ TYPED_TEST(SerialPortContract, ThresholdMetByBytesAlreadyBufferedFiresAndInputLe
     EXPECT_EQ(this->port.input(), (Bytes{5, 4, 3, 2})) << "input length 0 reads everything";
 }
 
+TYPED_TEST(SerialPortContract, InputTakesBytesShortOfTheThreshold) {
+    this->open_com1();
+    this->port.set_rthreshold(27);
+    this->line.send({0x00, 0x18, 0x23});
+    this->line.settle(50);
+    EXPECT_TRUE(this->events.empty());
+    EXPECT_EQ(this->port.input(), (Bytes{0x00, 0x18, 0x23})) << "a probe reads a reply shorter than awaited";
+    this->line.send({0x04});
+    this->line.settle(50);
+    EXPECT_EQ(this->port.input(), (Bytes{0x04}));
+}
+
 TYPED_TEST(SerialPortContract, OutputReachesTheFarEndWholeAndInOrder) {
     this->open_com1();
     EXPECT_TRUE(this->port.output({0x04, 0x00, 0x04}));
