@@ -5,6 +5,7 @@
 
 #include "core/console/console.h"
 #include "core/link/hub_entries.h"
+#include "core/link/linking.h"
 #include "core/platform/event_loop.h"
 
 namespace talvern {
@@ -32,7 +33,7 @@ void choose_port_and_link(Console& console, int com_port) {
     SelectLinkForm& dialog = console.select_link;
     dialog.SelectCombo1.choose(0);
     dialog.PortCombo1.choose(com_port - 1);
-    dialog.OKButton.click();
+    on_linking_click(console);
 }
 
 void choose_agent_and_link(Console& console, const std::string& address) {
@@ -42,7 +43,7 @@ void choose_agent_and_link(Console& console, const std::string& address) {
     dialog.LinkList1.set_list_index(0);
     console.main.SwitchList.add_item(agent_switch_entry(address));
     console.main.SwitchList.set_visible(true);
-    dialog.OKButton.click();
+    on_linking_click(console);
 }
 
 void link_when_dialog_first_shown(Console& console, int com_port) {

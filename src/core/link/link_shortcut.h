@@ -7,10 +7,11 @@ namespace talvern {
 class Console;
 
 // In the shown link dialog: chooses the serial type and port `com_port` and
-// presses "Linking", as an operator would.
+// links as "Linking" does.
 void choose_port_and_link(Console& console, int com_port);
 // In the shown link dialog: chooses the SNMP type, lists the agent at
-// `address` as an auto-scan lists one it found, selects it and presses "Linking".
+// `address` as an auto-scan lists one it found, selects it and links as
+// "Linking" does.
 void choose_agent_and_link(Console& console, const std::string& address);
 
 // Start-up shortcut: the first time the link dialog is shown, it chooses the
