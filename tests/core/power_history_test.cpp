@@ -7,6 +7,7 @@
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/sanitized_build.h"
+#include "support/virtual_console.h"
 #include "support/wired_console.h"
 
 namespace talvern {
@@ -14,7 +15,7 @@ namespace {
 
 using namespace testing;
 
-class SerialHistoryTest : public ::testing::Test {
+class SerialHistoryTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
     SerialHistoryTest() : hub(rig.loop, rig.serial, 1) {
         hub.model().attach_device(0, {.pd_class = 3, .draw_mw = 6500});
@@ -31,7 +32,6 @@ protected:
 
     sim::VirtualPlatform rig;
     ScratchFolder scratch;
-    testing::WiredConsole console{rig.platform()};
     sim::VirtualHub hub;
     const PowerHistory& history = console.history;
     // Each row waits for the disk; a memory file system keeps an hour of rows quick.
