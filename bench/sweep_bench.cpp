@@ -108,9 +108,9 @@ int main(int argc, char* argv[]) {
     for (int s = 0; s <= sweeps; ++s) {
         QElapsedTimer guard;
         guard.start();
-        while (
-            (console.state.request_busy || console.state.pending_port_read || console.state.pending_port_debug_read) &&
-            guard.elapsed() < 10'000)
+        while ((console.state.serial_link.busy() || console.state.serial_link.pending(Request::port_read) ||
+                console.state.serial_link.pending(Request::port_debug_read)) &&
+               guard.elapsed() < 10'000)
             rig.loop.process_events(50);
         if (s > 0) {
             const auto first = std::find_if(serial.sent.rbegin(), serial.sent.rend(),

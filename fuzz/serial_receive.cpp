@@ -76,13 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeBool()) open_serial_port(console);
     set_flags(in, state);
     state.connection_type = in.ConsumeBool() ? LinkType::snmp : LinkType::serial;
-    state.request_busy = in.ConsumeBool();
-    state.pending_system_write = in.ConsumeBool();
-    state.pending_flash_write = in.ConsumeBool();
-    state.pending_port_write = in.ConsumeBool();
-    state.pending_system_read = in.ConsumeBool();
-    state.pending_port_read = in.ConsumeBool();
-    state.pending_port_debug_read = in.ConsumeBool();
+    if (in.ConsumeBool()) state.serial_link.hold();
+    for (const Request request : {Request::system_write, Request::flash_write, Request::port_write,
+                                  Request::system_read, Request::port_read, Request::port_debug_read})
+        if (in.ConsumeBool()) state.serial_link.ask(request);
     state.single_shot_command = in.ConsumeBool();
     state.system_reset_requested = in.ConsumeBool();
     state.flash_write_save = in.ConsumeBool();

@@ -4,6 +4,7 @@
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
 #include "core/auxiliary/reset_gui.h"
+#include "core/snmp/snmp_session_writer.h"
 #include "linked_console.h"
 
 namespace talvern {
@@ -37,7 +38,7 @@ TEST_F(AuxiliaryWindowsTest, LockDisablesEveryCommandAndUnlockGivesDownloadOnlyT
     for (LinkType connection : {LinkType::serial, LinkType::snmp}) {
         SCOPED_TRACE(static_cast<int>(connection));
         state.connection_type = connection;
-        state.port_match.fill(true);
+        for (std::size_t p = 0; p < 31; ++p) SnmpSessionWriter(state.snmp).set_port_match(p, true);
         lock_controls(console);
         for (Control* control : locked_commands(form)) EXPECT_FALSE(control->enabled()) << control->name();
         EXPECT_TRUE(form.Reset_GUI.visible());
@@ -48,7 +49,8 @@ TEST_F(AuxiliaryWindowsTest, LockDisablesEveryCommandAndUnlockGivesDownloadOnlyT
             const bool download = control == &form.sw_download_button || control == &form.button_bsl_entr_cmd;
             EXPECT_EQ(control->enabled(), !download || connection == LinkType::serial) << control->name();
         }
-        for (int p = 0; p < 31; ++p) EXPECT_EQ(state.port_match[static_cast<std::size_t>(p)], p >= portCount) << p;
+        for (int p = 0; p < 31; ++p)
+            EXPECT_EQ(state.snmp.port_matches()[static_cast<std::size_t>(p)], p >= portCount) << p;
     }
 }
 
@@ -123,8 +125,8 @@ TEST_F(AuxiliaryWindowsTest, ContinueWaitsFiveSecondsWhileTheDownloadCountdownSh
 TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) {
     state.connection_type = LinkType::snmp;
     form.LinkTimer.set_enabled(true);
-    state.snmp_pass = 7;
-    state.snmp_action_code = SnmpAction::save_configuration;
+    SnmpSessionWriter(state.snmp).set_pass(7);
+    SnmpSessionWriter(state.snmp).set_action(SnmpAction::save_configuration);
     show_countdown(console, "Please Wait 10 sec.", 10, CountdownShow::modeless);
     EXPECT_TRUE(console.waiting.visible());
     EXPECT_EQ(state.wait_countdown, 11);
@@ -133,21 +135,21 @@ TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) 
 
     linked.rig.loop.run_for(10 * second + second / 2);
     EXPECT_TRUE(console.waiting.visible());
-    EXPECT_EQ(state.snmp_pass, 7);
+    EXPECT_EQ(state.snmp.pass(), 7);
     linked.rig.loop.run_for(second);
     EXPECT_FALSE(console.waiting.visible());
-    EXPECT_EQ(state.snmp_pass, 0);
+    EXPECT_EQ(state.snmp.pass(), 0);
     EXPECT_FALSE(state.link_watch_paused);
 
     // Another queued action keeps the pass counter.
-    state.snmp_action_code = SnmpAction::port_enables;
-    state.snmp_pass = 4;
+    SnmpSessionWriter(state.snmp).set_action(SnmpAction::port_enables);
+    SnmpSessionWriter(state.snmp).set_pass(4);
     show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
-    EXPECT_EQ(state.snmp_pass, 4);
+    EXPECT_EQ(state.snmp.pass(), 4);
 }
 
 TEST_F(AuxiliaryWindowsTest, CancelEndsTheBatchAndHidesTheProgressAtOnce) {
-    state.snmp_batch_active = true;
+    SnmpSessionWriter(state.snmp).set_batch_active(true);
     show_progress(console, 5);
     EXPECT_TRUE(console.process_form.visible());
     EXPECT_EQ(console.process_form.ProgressBar1.max(), 24);
@@ -157,7 +159,7 @@ TEST_F(AuxiliaryWindowsTest, CancelEndsTheBatchAndHidesTheProgressAtOnce) {
     EXPECT_TRUE(console.process_form.visible());
 
     console.process_form.Command1.click();
-    EXPECT_FALSE(state.snmp_batch_active);
+    EXPECT_FALSE(state.snmp.batch_active());
     EXPECT_FALSE(console.process_form.visible());
 }
 
@@ -211,11 +213,11 @@ TEST_F(AuxiliaryWindowsTest, SnmpResetGuiEndsABatchAndOtherwiseChangesNothing) {
     reset_gui(console);
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
 
-    state.snmp_batch_active = true;
-    state.snmp_action_pending = true;
+    SnmpSessionWriter(state.snmp).set_batch_active(true);
+    SnmpSessionWriter(state.snmp).set_action_pending(true);
     reset_gui(console);
-    EXPECT_FALSE(state.snmp_batch_active);
-    EXPECT_FALSE(state.snmp_action_pending);
+    EXPECT_FALSE(state.snmp.batch_active());
+    EXPECT_FALSE(state.snmp.action_pending());
     for (Control* control :
          {static_cast<Control*>(&form.TX_PRT_CTRL), static_cast<Control*>(&form.Detect_Legacy),
           static_cast<Control*>(&form.Command1[23]), static_cast<Control*>(&form.PORT_SYS_MGMNT_2[0])})

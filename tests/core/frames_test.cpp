@@ -30,12 +30,12 @@ TEST_F(FramesTest, ReadRequestsHaveFixedBytes) {
     build_system_read(console);
     EXPECT_EQ(sent(), (Bytes{0x04, 0x00, 0x04}));
 
-    console.state.request_busy = false;
+    console.state.serial_link.release();
     console.state.port_read_index = 23;
     build_port_read(console);
     EXPECT_EQ(sent(), (Bytes{0x05, 0x17, 0x00, 0x1C}));
 
-    console.state.request_busy = false;
+    console.state.serial_link.release();
     console.state.port_read_index = 0;
     build_port_debug_read(console);
     EXPECT_EQ(sent(), (Bytes{0x08, 0x00, 0x00, 0x08}));
@@ -94,7 +94,7 @@ TEST_F(FramesTest, BypassBitsFollowPowerManagement) {
     build_port_write(console);
     EXPECT_EQ(sent()[6], 0x17);
 
-    console.state.request_busy = false;
+    console.state.serial_link.release();
     form.POWER_MANAGEMENT_OFF.set_value(vbChecked);
     build_port_write(console);
     EXPECT_EQ(sent()[6], 0x77);
@@ -104,29 +104,29 @@ TEST_F(FramesTest, FlashWriteSelectors) {
     console.state.flash_write_save = true;
     build_flash_write(console);
     EXPECT_EQ(sent(), (Bytes{0x09, 0x53, 0x00, 0x5C}));
-    console.state.request_busy = false;
+    console.state.serial_link.release();
     console.state.flash_write_save = false;
     build_flash_write(console);
     EXPECT_EQ(sent(), (Bytes{0x09, 0x54, 0x00, 0x5D}));
 }
 
 TEST_F(FramesTest, BusyLinkLeavesRequestPending) {
-    console.state.request_busy = true;
+    console.state.serial_link.hold();
     build_port_read(console);
     build_system_write(console);
-    EXPECT_TRUE(console.state.pending_port_read);
-    EXPECT_TRUE(console.state.pending_system_write);
+    EXPECT_TRUE(console.state.serial_link.pending(Request::port_read));
+    EXPECT_TRUE(console.state.serial_link.pending(Request::system_write));
     EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(FramesTest, TextThatIsNotANumberIsNotSent) {
     console.main.PORT_PWR_LMT[4].set_text("12a");
     console.state.port_write_index = 4;
-    console.state.pending_port_write = true;
+    console.state.serial_link.ask(Request::port_write);
     build_port_write(console);
     EXPECT_TRUE(sent().empty());
-    EXPECT_FALSE(console.state.request_busy);
-    EXPECT_FALSE(console.state.pending_port_write);
+    EXPECT_FALSE(console.state.serial_link.busy());
+    EXPECT_FALSE(console.state.serial_link.pending(Request::port_write));
     EXPECT_EQ(console.main.PORT_PWR_LMT[4].text(), "12a");
     ASSERT_EQ(rig.host.messages().size(), 1U);
     EXPECT_NE(rig.host.messages()[0].text.find("port 5"), std::string::npos);

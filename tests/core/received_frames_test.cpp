@@ -36,8 +36,8 @@ public:
         console.on_status_telemetry = [this] { telemetry.push_back(console.state.rx_frame); };
         console.state.link_mode = LinkType::serial;
         rig.serial.open();
-        console.state.request_busy = true;
-        console.state.pending_port_read = true;
+        console.state.serial_link.hold();
+        console.state.serial_link.ask(Request::port_read);
         console.state.port_read_index = 6;
         await_reply(console, awaited);
     }

@@ -22,8 +22,8 @@ protected:
 
 TEST_F(SchedulerTest, Timer2LogsItsFrameThenTheTimeout) {
     rig.serial.open();
-    state.request_busy = true;
-    state.pending_port_read = true;
+    state.serial_link.hold();
+    state.serial_link.ask(Request::port_read);
     state.port_read_index = 2;
     console.main.Timer2.set_enabled(true);
     rig.loop.run_for(2'000'500);
@@ -35,22 +35,23 @@ TEST_F(SchedulerTest, Timer2LogsItsFrameThenTheTimeout) {
 }
 
 TEST_F(SchedulerTest, ResetWithThePortClosedKeepsTheFlags) {
-    state.request_busy = true;
-    state.pending_port_write = state.pending_port_debug_read = true;
+    state.serial_link.hold();
+    state.serial_link.ask(Request::port_write);
+    state.serial_link.ask(Request::port_debug_read);
     state.rx_frame = {1, 2, 3};
     console.main.SYSTEM_STATUS.set_caption("3");
     reset_link_state(console);
-    EXPECT_TRUE(state.request_busy);
-    EXPECT_TRUE(state.pending_port_write);
-    EXPECT_TRUE(state.pending_port_debug_read);
+    EXPECT_TRUE(state.serial_link.busy());
+    EXPECT_TRUE(state.serial_link.pending(Request::port_write));
+    EXPECT_TRUE(state.serial_link.pending(Request::port_debug_read));
     EXPECT_EQ(console.main.SYSTEM_STATUS.caption(), "No Connection");
     EXPECT_EQ(state.rx_frame, Bytes(201, 0));
 
     rig.serial.open();
     reset_link_state(console);
-    EXPECT_FALSE(state.request_busy);
-    EXPECT_FALSE(state.pending_port_write);
-    EXPECT_FALSE(state.pending_port_debug_read);
+    EXPECT_FALSE(state.serial_link.busy());
+    EXPECT_FALSE(state.serial_link.pending(Request::port_write));
+    EXPECT_FALSE(state.serial_link.pending(Request::port_debug_read));
 }
 
 TEST(WaitSecondsTest, EndsOnTimeAndRightAfterMidnight) {

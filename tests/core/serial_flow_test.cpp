@@ -59,7 +59,7 @@ protected:
 TEST_F(SerialFlowTest, StartupIdentifiesThenSweepsAndPollsEveryTwoSeconds) {
     start();
     EXPECT_EQ(frames(), concat({{0x00, 0x00, 0x00}}, read_sweep()));
-    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.serial_link.busy());
     EXPECT_TRUE(form.LinkTimer.enabled());
     EXPECT_TRUE(form.Timer1.enabled());
     EXPECT_EQ(form.Timer1.interval(), 2000);
@@ -139,7 +139,7 @@ TEST_F(SerialFlowTest, SingleShotReplyStartsNoSweep) {
     EXPECT_EQ(frames(), (std::vector<Bytes>{{0x04, 0x00, 0x04}}));
     EXPECT_EQ(form.SYSTEM_STATUS.caption(), "7");
     EXPECT_FALSE(state.single_shot_command);
-    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.serial_link.busy());
 }
 
 TEST_F(SerialFlowTest, PortWriteSweepEndsInASystemRead) {
@@ -148,7 +148,7 @@ TEST_F(SerialFlowTest, PortWriteSweepEndsInASystemRead) {
     form.Port_Description[5].set_text("Lab");
     form.PORT_SYS_MGMNT_2[9].set_value(vbChecked);
     state.port_write_index = 0;
-    state.pending_port_write = true;
+    state.serial_link.ask(Request::port_write);
     send_pending_requests(console);
     rig.loop.run_for(second + second / 2);
 
@@ -181,7 +181,7 @@ TEST_F(CorruptingHubTest, BadChecksumIsLoggedAndNothingIsSent) {
     rig.loop.run_for(second);
     EXPECT_EQ(frames(), (std::vector<Bytes>{{0x00, 0x00, 0x00}, {0x04, 0x00, 0x04}}));
     EXPECT_TRUE(log_has(" Checksum Error (1)"));
-    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.serial_link.busy());
     EXPECT_EQ(state.checksum_error_count, 1);
     EXPECT_EQ(form.SYSTEM_STATUS.caption(), "No Connection");
 

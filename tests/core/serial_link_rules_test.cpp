@@ -41,8 +41,9 @@ protected:
         linked.rig.serial.send_to_console(reply);
     }
     bool any_pending() const {
-        return state.pending_system_write || state.pending_flash_write || state.pending_port_write ||
-               state.pending_system_read || state.pending_port_read || state.pending_port_debug_read;
+        return state.serial_link.pending(Request::system_write) || state.serial_link.pending(Request::flash_write) ||
+               state.serial_link.pending(Request::port_write) || state.serial_link.pending(Request::system_read) ||
+               state.serial_link.pending(Request::port_read) || state.serial_link.pending(Request::port_debug_read);
     }
     static std::vector<std::uint8_t> codes(const std::vector<Bytes>& frames) {
         std::vector<std::uint8_t> out;
@@ -77,7 +78,7 @@ TEST_F(SerialLinkRulesTest, StrayReplyAtTheEndOfASweepSendsNothing) {
         linked.rig.loop.run_for(second);
         EXPECT_TRUE(linked.frames().empty());
         EXPECT_FALSE(any_pending());
-        EXPECT_FALSE(state.request_busy);
+        EXPECT_FALSE(state.serial_link.busy());
         // The sweeps stay ended: their counters do not run on towards a wrap to port 0.
         EXPECT_EQ(state.port_write_index, 24);
         EXPECT_EQ(state.port_read_index, 24);
@@ -89,7 +90,8 @@ TEST_F(SerialLinkRulesTest, NoRequestForAPortPastTheLastGoesOut) {
     for (std::uint8_t index : {24, 25, 56}) {
         SCOPED_TRACE(int{index});
         state.port_write_index = state.port_read_index = index;
-        state.pending_port_write = state.pending_port_read = state.pending_port_debug_read = true;
+        for (const Request request : {Request::port_write, Request::port_read, Request::port_debug_read})
+            state.serial_link.ask(request);
         for (int run = 0; run < 3; ++run) send_pending_requests(console);
         EXPECT_TRUE(linked.frames().empty());
         EXPECT_FALSE(any_pending());
@@ -106,18 +108,18 @@ TEST_F(SerialLinkRulesTest, NoRequestForAPortPastTheLastGoesOut) {
 
 TEST_F(SerialLinkRulesTest, PollTickWhileBusySendsNothingAndSetsNoFlag) {
     quiet_link(true);
-    state.request_busy = true;
+    state.serial_link.hold();
     on_timer1_tick(console);
     EXPECT_TRUE(linked.frames().empty());
     EXPECT_FALSE(any_pending());
 
-    state.request_busy = false;
+    state.serial_link.release();
     on_timer1_tick(console);
     EXPECT_EQ(linked.frames(), (std::vector<Bytes>{{0x04, 0x00, 0x04}}));
 }
 
 TEST_F(SerialLinkRulesTest, LegacyLabelFollowsPortNinesBoxOnThePoll) {
-    state.request_busy = true;
+    state.serial_link.hold();
     for (const auto& [port, shown] : std::vector<std::pair<std::size_t, bool>>{{0, false}, {8, true}, {9, false}}) {
         SCOPED_TRACE(port);
         for (std::size_t p = 0; p < portCount; ++p)
@@ -133,20 +135,21 @@ TEST_F(SerialLinkRulesTest, ReceiveOverrunRunsTheSchedulerAndOtherEventsDoNot) {
     for (const auto& [event, runs] : std::vector<std::pair<int, bool>>{
              {comEventBreak, false}, {comEventFrame, false}, {comEventRxOver, false}, {comEventOverrun, true}}) {
         SCOPED_TRACE(event);
-        state.request_busy = true;
-        state.pending_system_read = true;
+        state.serial_link.hold();
+        state.serial_link.ask(Request::system_read);
         linked.rig.serial.raise_event(event);
         linked.rig.loop.run_for(1'000);
         EXPECT_EQ(linked.frames().size(), runs ? 1U : 0U);
-        EXPECT_EQ(state.pending_system_read, !runs);
+        EXPECT_EQ(state.serial_link.pending(Request::system_read), !runs);
     }
 }
 
 TEST_F(SerialLinkRulesTest, SchedulerServesWritesBeforeReadsInItsFixedOrder) {
     quiet_link(true);
     state.port_write_index = state.port_read_index = 0;
-    state.pending_system_write = state.pending_flash_write = state.pending_port_write = true;
-    state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = true;
+    for (const Request request : {Request::port_debug_read, Request::port_read, Request::system_read,
+                                  Request::port_write, Request::flash_write, Request::system_write})
+        state.serial_link.ask(request);
     for (int run = 0; run < 7; ++run) send_pending_requests(console);
     EXPECT_EQ(codes(linked.frames()), (std::vector<std::uint8_t>{0x02, 0x09, 0x03, 0x04, 0x05, 0x08}));
 }
@@ -165,7 +168,7 @@ TEST_F(SerialLinkRulesTest, EveryControlByteBitComesFromItsCheckBox) {
         SCOPED_TRACE(box ? box->name() : "none");
         for (CheckBox* other : system_boxes) other->set_value(vbUnchecked);
         if (box) box->set_value(vbChecked);
-        state.request_busy = false;
+        state.serial_link.release();
         build_system_write(console);
         const auto frames = linked.frames();
         ASSERT_EQ(frames.size(), 1U);
@@ -189,7 +192,7 @@ TEST_F(SerialLinkRulesTest, EveryControlByteBitComesFromItsCheckBox) {
         form.PORT_SYS_MGMNT_3[4].set_list_index(test.priority);
         form.DETECT_LEGACY_1[4].set_value(test.legacy ? vbChecked : vbUnchecked);
         form.PORT_SYS_MGMNT_2[4].set_value(test.enable ? vbChecked : vbUnchecked);
-        state.request_busy = false;
+        state.serial_link.release();
         state.port_write_index = 4;
         build_port_write(console);
         const auto frames = linked.frames();
@@ -214,10 +217,10 @@ TEST_F(SerialLinkRulesTest, WritesAndTheSystemReadRestartTheAutoRefreshCount) {
         form.Timer1.set_enabled(false);
         form.Timer1.set_enabled(true);
         linked.rig.loop.run_for(3 * second / 2);
-        state.request_busy = false;
+        state.serial_link.release();
         build(console);
         linked.frames();
-        state.request_busy = false;  // the next tick may poll
+        state.serial_link.release();  // the next tick may poll
         linked.rig.loop.run_for(second);
         // Without a restart the poll comes 2 s after the timer's start, inside this second.
         EXPECT_EQ(LinkedConsole::of_code(linked.frames(), 0x04).empty(), restarts);
@@ -239,17 +242,18 @@ TEST_F(SerialLinkRulesTest, ResetReplyBlocksTheConsoleForSixSeconds) {
 TEST_F(SerialLinkRulesTest, PortWriteAckMidSweepCancelsThePendingReads) {
     quiet_link(true);
     state.port_write_index = 5;
-    state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = true;
-    state.request_busy = true;
+    for (const Request request : {Request::system_read, Request::port_read, Request::port_debug_read})
+        state.serial_link.ask(request);
+    state.serial_link.hold();
     arrive(portWriteAck);
     linked.rig.loop.run_for(second / 10);
     const auto frames = linked.frames();
     ASSERT_EQ(frames.size(), 1U);
     EXPECT_EQ(frames[0][0], 0x03);
     EXPECT_EQ(frames[0][1], 6);
-    EXPECT_FALSE(state.pending_system_read);
-    EXPECT_FALSE(state.pending_port_read);
-    EXPECT_FALSE(state.pending_port_debug_read);
+    EXPECT_FALSE(state.serial_link.pending(Request::system_read));
+    EXPECT_FALSE(state.serial_link.pending(Request::port_read));
+    EXPECT_FALSE(state.serial_link.pending(Request::port_debug_read));
 }
 
 TEST_F(SerialLinkRulesTest, EveryChunkRestartsSupervisionUnlessItIsPaused) {
@@ -323,7 +327,7 @@ TEST_F(SerialLinkRulesTest, StartUpSelectsTheChosenHubInBothLists) {
         load_main_window(fresh.console);
         EXPECT_EQ(fresh.form.SwitchList.list_index(), test.switch_after);
         EXPECT_EQ(dialog.LinkList1.list_index(), test.link_after);
-        EXPECT_TRUE(fresh.state.request_busy);  // linked: the first System Read is out
+        EXPECT_TRUE(fresh.state.serial_link.busy());  // linked: the first System Read is out
     }
 }
 

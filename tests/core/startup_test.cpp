@@ -27,9 +27,9 @@ TEST_F(StartupTest, SetsDefaultsAndPreparesTheLinkDialog) {
             EXPECT_EQ(form.PORT_PWR_LMT[p].text(), "15400");
         }
         EXPECT_EQ(form.SYS_PORT_CNT.text(), "8");
-        EXPECT_TRUE(state.pending_system_read);
+        EXPECT_TRUE(state.serial_link.pending(Request::system_read));
         EXPECT_TRUE(state.settings_reload_pending);
-        EXPECT_FALSE(state.request_busy);
+        EXPECT_FALSE(state.serial_link.busy());
         EXPECT_EQ(state.tx_frame.size(), 201U);
         EXPECT_EQ(state.rx_frame.size(), 201U);
         EXPECT_TRUE(state.ignore_next_hub_click);

@@ -342,8 +342,8 @@ TEST_F(SupervisionTest, SnmpHubSwitchLeavesTheAgentToThePollingCycle) {
     form.SwitchList.choose(1);
     EXPECT_EQ(state.pending_agent_address, "127.0.0.9");
     EXPECT_EQ(state.agent_address, "127.0.0.5");
-    EXPECT_EQ(state.snmp_action_code, SnmpAction::agent_switch);
-    EXPECT_TRUE(state.snmp_action_pending);
+    EXPECT_EQ(state.snmp.action(), SnmpAction::agent_switch);
+    EXPECT_TRUE(state.snmp.action_pending());
     EXPECT_EQ(dialog.LinkList1.list_index(), 1);
 }
 

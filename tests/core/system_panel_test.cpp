@@ -51,10 +51,10 @@ TEST_F(SystemPanelTest, UncheckingAutoRefreshStopsThePollAndFreesABusyLink) {
     // Without polls the hub falls silent: no disconnect dialog here.
     form.LinkTimer.set_enabled(false);
     state.link_watch_paused = true;
-    state.request_busy = true;
+    state.serial_link.hold();
     form.Interval_Update.click();
     EXPECT_FALSE(form.Timer1.enabled());
-    EXPECT_FALSE(state.request_busy);
+    EXPECT_FALSE(state.serial_link.busy());
     linked.rig.loop.run_for(6 * second);
     EXPECT_TRUE(linked.frames().empty());
 
@@ -154,8 +154,8 @@ TEST_F(SystemPanelTest, RestoreDefaultsOnAPortThatWillNotReopenLeavesTheLinkIdle
     linked.rig.loop.run_for(5 * second);
     EXPECT_EQ(form.DebugLog.list_count(), log_lines);  // no request logged that never went out
     EXPECT_TRUE(linked.frames().empty());
-    EXPECT_FALSE(state.request_busy);
-    EXPECT_FALSE(state.pending_system_read);
+    EXPECT_FALSE(state.serial_link.busy());
+    EXPECT_FALSE(state.serial_link.pending(Request::system_read));
     EXPECT_FALSE(form.Timer1.enabled());
 }
 

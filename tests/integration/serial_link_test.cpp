@@ -74,7 +74,7 @@ TEST_F(SerialLinkTest, ConsoleSweepsTheSimulatorTwice) {
     ASSERT_TRUE(testing::pump_until([&] { return count_lines(console, " RX: (Port Debug Read) ") >= 48; }, 8000));
     EXPECT_EQ(count_lines(console, " RX: (System Read) "), 2);
     EXPECT_EQ(count_lines(console, "Checksum Error"), 0);
-    EXPECT_FALSE(console.state.request_busy);
+    EXPECT_FALSE(console.state.serial_link.busy());
 
     // The simulator's own model with the same devices, settled.
     sim::HubModel model;

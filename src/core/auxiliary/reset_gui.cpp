@@ -30,7 +30,7 @@ void reset_serial_link(Console& console) {
     form.sel_24_ports_enable.set_visible(true);
     form.Detect_Legacy.set_visible(true);
 
-    state.pending_system_read = true;
+    state.serial_link.ask(Request::system_read);
     if (!reopen_serial_port(console)) {
         // Nothing polls a port that is not open: the check box says so.
         form.Interval_Update.set_value(vbUnchecked);
@@ -50,9 +50,9 @@ void reset_serial_link(Console& console) {
 void end_snmp_batch(Console& console) {
     LinkState& state = console.state;
     MainForm& form = console.main;
-    if (!state.snmp_batch_active) return;
-    state.snmp_batch_active = false;
-    state.snmp_action_pending = false;
+    if (!state.snmp.batch_active()) return;
+    state.snmp.end_batch();
+    state.snmp.drop_action();
     console.operations.finish(OperationKind::port_control, Outcome::cancelled("the window was reset"));
     form.TX_PRT_CTRL.set_enabled(true);
     form.Detect_Legacy.set_enabled(true);
@@ -81,9 +81,8 @@ bool reopen_serial_port(Console& console) {
     // Nothing can be sent: the link stays idle, with nothing queued and no poll.
     LinkState& state = console.state;
     console.main.Timer1.set_enabled(false);
-    state.request_busy = false;
-    state.pending_system_write = state.pending_flash_write = state.pending_port_write = false;
-    state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
+    state.serial_link.release();
+    state.serial_link.drop_all();
     return false;
 }
 

@@ -73,7 +73,7 @@ void on_disconnect_continue(Console& console) {
         // The hub may have restarted, or been replaced, while the link was
         // lost: the window shows again what it holds now.
         console.state.reload_settings_from_hub();
-        console.state.pending_system_read = true;
+        console.state.serial_link.ask(Request::system_read);
         send_pending_requests(console);
     }
     set_disconnect_set(console, true);

@@ -48,9 +48,7 @@ void edit_port_snmp(Console& console, int port, const std::optional<std::string>
         port_dialog_edit_text(console, PortDialog::portPrompt, description.text(), port, given);
     if (!text) return console.operations.finish(OperationKind::port_description, edit_cancelled());
     description.set_text(*text);
-    state.snmp_action_code = SnmpAction::port_description;
-    state.description_port = port;
-    state.snmp_action_pending = true;
+    state.snmp.queue_description(port);
 }
 
 // The progress window's value, told to whoever started the port control too.
@@ -82,16 +80,16 @@ void send_port_control_snmp(Console& console) {
     MainForm& form = console.main;
     // The unit's port count may read 32 or more; the window has 24 ports.
     const auto n = static_cast<std::size_t>(std::clamp(state.system_port_count, 0, portCount));
-    state.snmp_action_pending = true;
-    state.snmp_action_code = SnmpAction::port_enables;
+    SnmpAction action = SnmpAction::port_enables;
     bool all_on = true;
     bool all_off = true;
     for (std::size_t p = 0; p < n; ++p) {
         all_on = all_on && form.PORT_SYS_MGMNT_2[p].checked();
         all_off = all_off && !form.PORT_SYS_MGMNT_2[p].checked();
     }
-    if (all_on) state.snmp_action_code = SnmpAction::enable_all;
-    if (all_off) state.snmp_action_code = SnmpAction::disable_all;
+    if (all_on) action = SnmpAction::enable_all;
+    if (all_off) action = SnmpAction::disable_all;
+    state.snmp.queue(action);
     lock_controls(console);
     show_progress(console, 0);
 }

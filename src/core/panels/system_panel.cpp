@@ -19,10 +19,7 @@ namespace {
 
 bool serial_link(const Console& console) { return console.state.connection_type != LinkType::snmp; }
 
-void queue_snmp_action(Console& console, SnmpAction action) {
-    console.state.snmp_action_code = action;
-    console.state.snmp_action_pending = true;
-}
+void queue_snmp_action(Console& console, SnmpAction action) { console.state.snmp.queue(action); }
 
 // Shows the progress window through its steps: a value, then a wait, and so
 // on; each value is told to whoever started the operation too.
@@ -90,7 +87,8 @@ void restore_defaults_serial(Console& console) {
     pause_link_watch(console);
     state.flash_write_save = false;
     build_flash_write(console);
-    state.single_shot_command = state.serial_link.ask(Request::system_read);
+    state.single_shot_command = true;
+    state.serial_link.ask(Request::system_read);
     state.reload_settings_from_hub();
     console.main.SYSTEM_STATUS.set_caption("Reset GUI");
     wait_seconds(console, 10.0F);

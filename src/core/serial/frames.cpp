@@ -14,22 +14,10 @@ namespace talvern {
 
 namespace {
 
-// Steps 1 and 2 of every builder: leave the request pending while the link
-// is busy, else claim the link.
-bool claim_link(LinkState& state, bool& pending_flag) {
-    if (state.request_busy) {
-        pending_flag = true;
-        return false;
-    }
-    state.request_busy = true;
-    pending_flag = false;
-    return true;
-}
-
 // A read for a port past the last one is never sent.
-bool port_in_range(LinkState& state, bool& pending_flag) {
+bool port_in_range(LinkState& state, Request request) {
     if (state.port_read_index < portCount) return true;
-    pending_flag = false;
+    state.serial_link.drop(request);
     return false;
 }
 
@@ -44,7 +32,7 @@ void send_frame(Console& console, int reply_length) {
     // Nothing goes out of a closed port: the link stays idle and the log
     // shows no request that was never sent.
     if (console.state.link_mode == LinkType::serial && !console.serial.port_open()) {
-        console.state.request_busy = false;
+        console.state.serial_link.release();
         return;
     }
     log_tx(console);
@@ -54,7 +42,7 @@ void send_frame(Console& console, int reply_length) {
 void build_system_write(Console& console) {
     LinkState& state = console.state;
     if (state.system_reset_requested) {
-        if (!claim_link(state, state.pending_system_write)) return;
+        if (!state.serial_link.claim(Request::system_write)) return;
         state.system_reset_requested = false;
         state.tx_frame = reset_frame();
         restart_auto_refresh(console);
@@ -62,16 +50,16 @@ void build_system_write(Console& console) {
         std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
         return;
     }
-    if (state.request_busy) {
-        state.pending_system_write = true;
+    if (state.serial_link.busy()) {
+        state.serial_link.ask(Request::system_write);
         return;
     }
     const auto settings = system_settings_from_window(console);
     if (!settings) {
-        state.pending_system_write = false;
+        state.serial_link.drop(Request::system_write);
         return;
     }
-    claim_link(state, state.pending_system_write);
+    state.serial_link.claim(Request::system_write);
     state.tx_frame = system_write_frame(*settings, take_calibration_request(console.main));
     restart_auto_refresh(console);
     send_request(console);
@@ -79,7 +67,7 @@ void build_system_write(Console& console) {
 
 void build_flash_write(Console& console) {
     LinkState& state = console.state;
-    if (!claim_link(state, state.pending_flash_write)) return;
+    if (!state.serial_link.claim(Request::flash_write)) return;
     state.tx_frame = flash_write_frame(state.flash_write_save);
     restart_auto_refresh(console);
     send_request(console);
@@ -87,22 +75,22 @@ void build_flash_write(Console& console) {
 
 void build_port_write(Console& console) {
     LinkState& state = console.state;
-    if (state.request_busy) {
-        state.pending_port_write = true;
+    if (state.serial_link.busy()) {
+        state.serial_link.ask(Request::port_write);
         return;
     }
     const std::uint8_t index = state.port_write_index;
     // The hub has ports 0 to 23 only.
     if (index >= portCount) {
-        state.pending_port_write = false;
+        state.serial_link.drop(Request::port_write);
         return;
     }
     const auto settings = port_settings_from_window(console, index);
     if (!settings) {
-        state.pending_port_write = false;
+        state.serial_link.drop(Request::port_write);
         return;
     }
-    claim_link(state, state.pending_port_write);
+    state.serial_link.claim(Request::port_write);
     state.tx_frame = port_write_frame(index, *settings);
     restart_auto_refresh(console);
     send_request(console);
@@ -110,7 +98,7 @@ void build_port_write(Console& console) {
 
 void build_system_read(Console& console) {
     LinkState& state = console.state;
-    if (!claim_link(state, state.pending_system_read)) return;
+    if (!state.serial_link.claim(Request::system_read)) return;
     restart_auto_refresh(console);
     state.tx_frame = system_read_frame();
     send_request(console);
@@ -118,15 +106,14 @@ void build_system_read(Console& console) {
 
 void build_port_read(Console& console) {
     LinkState& state = console.state;
-    if (!port_in_range(state, state.pending_port_read) || !claim_link(state, state.pending_port_read)) return;
+    if (!port_in_range(state, Request::port_read) || !state.serial_link.claim(Request::port_read)) return;
     state.tx_frame = port_read_frame(state.port_read_index);
     send_request(console);
 }
 
 void build_port_debug_read(Console& console) {
     LinkState& state = console.state;
-    if (!port_in_range(state, state.pending_port_debug_read) || !claim_link(state, state.pending_port_debug_read))
-        return;
+    if (!port_in_range(state, Request::port_debug_read) || !state.serial_link.claim(Request::port_debug_read)) return;
     state.tx_frame = port_debug_read_frame(state.port_read_index);
     send_request(console);
 }

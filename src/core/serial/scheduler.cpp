@@ -18,13 +18,13 @@ void send_pending_requests(Console& console) {
     console.main.Timer2.set_interval(stallKickMs);
     console.serial.discard_output();
     discard_received(console);
-    state.request_busy = false;
-    if (state.pending_system_write) build_system_write(console);
-    if (state.pending_flash_write) build_flash_write(console);
-    if (state.pending_port_write) build_port_write(console);
-    if (state.pending_system_read) build_system_read(console);
-    if (state.pending_port_read) build_port_read(console);
-    if (state.pending_port_debug_read) build_port_debug_read(console);
+    state.serial_link.release();
+    if (state.serial_link.pending(Request::system_write)) build_system_write(console);
+    if (state.serial_link.pending(Request::flash_write)) build_flash_write(console);
+    if (state.serial_link.pending(Request::port_write)) build_port_write(console);
+    if (state.serial_link.pending(Request::system_read)) build_system_read(console);
+    if (state.serial_link.pending(Request::port_read)) build_port_read(console);
+    if (state.serial_link.pending(Request::port_debug_read)) build_port_debug_read(console);
 }
 
 void reset_link_state(Console& console) {
@@ -35,9 +35,8 @@ void reset_link_state(Console& console) {
     form.SYSTEM_STATUS.set_caption("No Connection");
     form.Timer2.set_enabled(false);
     if (console.serial.discard_output() && discard_received(console)) {
-        state.request_busy = false;
-        state.pending_system_write = state.pending_flash_write = state.pending_port_write = false;
-        state.pending_system_read = state.pending_port_read = state.pending_port_debug_read = false;
+        state.serial_link.release();
+        state.serial_link.drop_all();
     }
     state.rx_frame.assign(201, 0);
 }
@@ -65,12 +64,13 @@ void wait_seconds(Console& console, float seconds) {
 }
 
 void on_timer1_tick(Console& console) {
-    if (!console.state.request_busy) build_system_read(console);
+    if (!console.state.serial_link.busy()) build_system_read(console);
     MainForm& form = console.main;
     form.Legacy_Label.set_visible(form.DETECT_LEGACY_1[8].checked());
 }
 
 void on_timer2_tick(Console& console) {
+    console.state.serial_link.ended(Exchange::none);
     console.main.Timer2.set_interval(stallKickMs);
     send_pending_requests(console);
     log_message(console, "Response Timeout-2");

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace talvern {
+
+// The requests the serial scheduler serves, in the order it serves them:
+// writes before reads.
+enum class Request : std::uint8_t { system_write, flash_write, port_write, system_read, port_read, port_debug_read };
+constexpr std::size_t requestCount = 6;
+
+// What became of an exchange on the serial link: the hub answered it, the
+// answer failed its checksum (or was too short to carry one), the answer's
+// code answers no request of ours, or nothing came in time.
+enum class Exchange : std::uint8_t { none, answered, bad_checksum, unexpected };
+
+// One request in flight at a time, and the requests waiting for the link.
+class SerialLink {
+public:
+    // An exchange is in flight, or the link is held for something else.
+    bool busy() const { return busy_; }
+    void hold() { busy_ = true; }
+    void release() { busy_ = false; }
+
+    bool pending(Request request) const { return pending_[index(request)]; }
+    bool any_pending() const {
+        for (const bool p : pending_)
+            if (p) return true;
+        return false;
+    }
+    // The request goes out when the link is next free.
+    void ask(Request request) { pending_[index(request)] = true; }
+    void drop(Request request) { pending_[index(request)] = false; }
+    void drop_all() { pending_.fill(false); }
+    // Claims the link for `request`: false, leaving it pending, while the
+    // link is busy.
+    bool claim(Request request) {
+        if (busy_) {
+            ask(request);
+            return false;
+        }
+        busy_ = true;
+        drop(request);
+        return true;
+    }
+
+    void ended(Exchange result) {
+        last_exchange_ = result;
+        ++exchanges_ended_;
+    }
+    Exchange last_exchange() const { return last_exchange_; }
+    // Exchanges ended so far, whatever became of them.
+    unsigned exchanges_ended() const { return exchanges_ended_; }
+
+private:
+    static constexpr std::size_t index(Request request) { return static_cast<std::size_t>(request); }
+
+    bool busy_ = false;
+    std::array<bool, requestCount> pending_{};
+    Exchange last_exchange_ = Exchange::none;
+    unsigned exchanges_ended_ = 0;
+};
+
+}  // namespace talvern
