@@ -121,14 +121,11 @@ TEST_F(SnmpDiagnosticLogTest, GetsAndSetsAreLoggedByObjectAndValueButNeverWithAC
     EXPECT_TRUE(any_contains(rig.log.of(LogCategory::snmp), "get " + oid("poePortPower", 1) + " = "));
 
     form.System_Name.set_text("Rack 4");
-    state.snmp_action_code = SnmpAction::system_name;
-    state.snmp_action_pending = true;
+    state.snmp.queue(SnmpAction::system_name);
     tick();
     // A text the hub refuses: its error status is logged beside the set.
     form.Port_Description[0].set_text("far too long a text");
-    state.description_port = 0;
-    state.snmp_action_code = SnmpAction::port_description;
-    state.snmp_action_pending = true;
+    state.snmp.queue_description(0);
     tick();
     const auto lines = rig.log.of(LogCategory::snmp);
     EXPECT_TRUE(any_contains(lines, "set " + oid("poeSystemDescription", 0) + " = Rack 4"));

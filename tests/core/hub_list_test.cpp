@@ -56,7 +56,7 @@ TEST(HubListTest, FirstClickAfterStartUpKeepsShowingTheLinkedHub) {
         EXPECT_FALSE(linked.state.ignore_next_hub_click);
         EXPECT_EQ(linked.state.com_port, linked_port);
         EXPECT_EQ(linked.state.agent_address, agent);
-        EXPECT_FALSE(linked.state.snmp_action_pending);
+        EXPECT_FALSE(linked.state.snmp.action_pending());
     }
 }
 

@@ -78,7 +78,7 @@ TEST(SnmpOperations, EachWriteTellsWhetherTheAgentTookItRefusedItOrStayedSilent)
             ASSERT_TRUE(told.outcome);
             EXPECT_EQ(told.kind(), c.kind) << told.outcome->reason;
             EXPECT_NE(told.outcome->reason.find(c.reason), std::string::npos) << told.outcome->reason;
-            EXPECT_FALSE(rig.state.snmp_action_pending);
+            EXPECT_FALSE(rig.state.snmp.action_pending());
         }
     }
     // A unit action's progress is the progress window's, to its end.
@@ -107,7 +107,7 @@ TEST(EditOperations, ADialogClosedUnsavedIsCancelledAndSendsNothing) {
                 edit_port_description(linked.console, 2, told.report());
             ASSERT_TRUE(told.outcome);
             EXPECT_EQ(told.kind(), OutcomeKind::cancelled);
-            EXPECT_FALSE(linked.state.snmp_action_pending);
+            EXPECT_FALSE(linked.state.snmp.action_pending());
             linked.rig.loop.run_for(testing::second / 10);
             const std::vector<Bytes> frames = linked.frames();
             EXPECT_TRUE(LinkedConsole::of_code(frames, codeSystemWrite).empty());
@@ -150,7 +150,7 @@ TEST(PortControl, TheSnmpBatchTellsItsProgressAndEndsDoneOrCancelled) {
     Told cancelled;
     send_port_control(rig.console, cancelled.report());
     rig.tick();
-    while (!rig.state.snmp_batch_active) rig.tick();
+    while (!rig.state.snmp.batch_active()) rig.tick();
     on_progress_cancel(rig.console);
     ASSERT_TRUE(cancelled.outcome);
     EXPECT_EQ(cancelled.kind(), OutcomeKind::cancelled);

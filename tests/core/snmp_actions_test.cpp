@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/snmp/snmp_session_writer.h"
 #include "snmp_rig.h"
 
 namespace talvern {
@@ -15,10 +16,7 @@ class SnmpActionsTest : public ::testing::Test, public testing::SnmpRig {
 protected:
     SnmpActionsTest() { through_port_pass(); }
 
-    void queue(SnmpAction action) {
-        state.snmp_action_code = action;
-        state.snmp_action_pending = true;
-    }
+    void queue(SnmpAction action) { state.snmp.queue(action); }
     std::vector<std::string> set_objects() const {
         std::vector<std::string> out;
         for (const ScriptedAgent::Sent& each : snmp.sets()) out.push_back(each.object + "=" + each.value);
@@ -31,7 +29,7 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
     tick();
     form.sel_24_ports_enable.set_value(vbChecked);
     form.TX_PRT_CTRL.click();
-    EXPECT_EQ(state.snmp_action_code, SnmpAction::enable_all);
+    EXPECT_EQ(state.snmp.action(), SnmpAction::enable_all);
     EXPECT_TRUE(console.process_form.visible());
     EXPECT_FALSE(form.TX_PRT_CTRL.enabled());
     snmp.sent.clear();
@@ -47,15 +45,15 @@ TEST_F(SnmpActionsTest, SendPortControlWithAllBoxesCheckedEnablesAllPortsUntilTh
         std::count_if(snmp.sent.begin(), port2, [](const ScriptedAgent::Sent& s) { return s.request_type == snmpSet; }),
         2)
         << "sent twice at port 1's service point, though the hub answered the first";
-    EXPECT_EQ(state.snmp_action_code, SnmpAction::enable_all_batch);
+    EXPECT_EQ(state.snmp.action(), SnmpAction::enable_all_batch);
     EXPECT_TRUE(hub.all_ports_enabled());
     // Port 1 was read before the write, so this pass ends with the batch open.
-    EXPECT_TRUE(state.snmp_batch_active);
+    EXPECT_TRUE(state.snmp.batch_active());
 
     snmp.sent.clear();
     tick();
-    EXPECT_FALSE(state.snmp_batch_active) << "every reading now matches its box";
-    EXPECT_FALSE(state.snmp_action_pending);
+    EXPECT_FALSE(state.snmp.batch_active()) << "every reading now matches its box";
+    EXPECT_FALSE(state.snmp.action_pending());
     EXPECT_TRUE(snmp.sets().empty());
     EXPECT_FALSE(console.process_form.visible());
     EXPECT_TRUE(form.TX_PRT_CTRL.enabled());
@@ -66,8 +64,8 @@ TEST_F(SnmpActionsTest, AllBoxesClearRepeatsTheWriteWhileTheHubRefusesIt) {
     for (std::size_t p = 0; p < portCount; ++p) form.PORT_SYS_MGMNT_2[p].set_value(vbUnchecked);
     queue(SnmpAction::disable_all);
     for (int pass = 0; pass < 3; ++pass) tick();
-    EXPECT_TRUE(state.snmp_batch_active);
-    EXPECT_EQ(state.snmp_action_code, SnmpAction::disable_all_batch);
+    EXPECT_TRUE(state.snmp.batch_active());
+    EXPECT_EQ(state.snmp.action(), SnmpAction::disable_all_batch);
     EXPECT_EQ(console.process_form.ProgressBar1.value(), 23);
     const std::vector<std::string> sets = set_objects();
     EXPECT_GE(std::count(sets.begin(), sets.end(), "poeSystemAllPortPowerEnable.0=1"), 6);
@@ -83,12 +81,12 @@ TEST_F(SnmpActionsTest, MixedBoxesWriteOnlyThePortsThatDiffer) {
     EXPECT_FALSE(hub.port_enabled(0));
     EXPECT_FALSE(hub.port_enabled(1));
     EXPECT_TRUE(hub.port_enabled(2));
-    EXPECT_TRUE(state.snmp_batch_active);
+    EXPECT_TRUE(state.snmp.batch_active());
     snmp.sent.clear();
     tick();
     EXPECT_TRUE(snmp.sets().empty());
-    EXPECT_FALSE(state.snmp_batch_active);
-    EXPECT_FALSE(state.snmp_action_pending);
+    EXPECT_FALSE(state.snmp.batch_active());
+    EXPECT_FALSE(state.snmp.action_pending());
 }
 
 TEST_F(SnmpActionsTest, NameAndDescriptionAreWrittenAsShown) {
@@ -97,21 +95,21 @@ TEST_F(SnmpActionsTest, NameAndDescriptionAreWrittenAsShown) {
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poeSystemDescription.0=Rack 4  "}));
     EXPECT_EQ(hub.system_name(), "Rack 4    ");
-    EXPECT_FALSE(state.snmp_action_pending);
+    EXPECT_FALSE(state.snmp.action_pending());
 
     snmp.sent.clear();
     form.Port_Description[6].set_text("Lobby");
-    state.description_port = 6;
+    SnmpSessionWriter(state.snmp).set_description_port(6);
     queue(SnmpAction::port_description);
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poePortDescription.7=Lobby"}));
     EXPECT_EQ(hub.port_description(6), "Lobby     ");
-    EXPECT_FALSE(state.snmp_action_pending);
+    EXPECT_FALSE(state.snmp.action_pending());
 }
 
 TEST_F(SnmpActionsTest, RefusedWriteIsSentAgainAndTheHubsAnswerIsLogged) {
     form.Port_Description[0].set_text("far too long a text");
-    state.description_port = 0;
+    SnmpSessionWriter(state.snmp).set_description_port(0);
     queue(SnmpAction::port_description);
     tick();
     EXPECT_EQ(snmp.sets().size(), 2U);
@@ -132,13 +130,13 @@ TEST_F(SnmpActionsTest, UnitActionRunsItsProgressAndTheNextPassReloadsTheSetting
     tick();
     EXPECT_EQ(set_objects(), (std::vector<std::string>{"poeSystemActionHubReset.0=1"}));
     EXPECT_GE(rig.loop.time_of_day() - started, 10.0) << "2 + 4 + 4 s of progress";
-    EXPECT_FALSE(state.snmp_action_pending);
-    EXPECT_EQ(state.snmp_pass, 0);
+    EXPECT_FALSE(state.snmp.action_pending());
+    EXPECT_EQ(state.snmp.pass(), 0);
     EXPECT_TRUE(state.settings_reload_pending);
 
     snmp.sent.clear();
     tick();
-    EXPECT_EQ(state.snmp_pass, 1) << "a system pass first";
+    EXPECT_EQ(state.snmp.pass(), 1) << "a system pass first";
     tick();
     EXPECT_EQ(form.Port_Description[4].text(), "Saved     ") << "the port's settings were loaded again";
 }
@@ -151,8 +149,8 @@ TEST_F(SnmpActionsTest, AgentSwitchTakesThePendingAgentAfterThePass) {
     queue(SnmpAction::agent_switch);
     tick();
     EXPECT_EQ(state.agent_address, "192.168.1.21");
-    EXPECT_FALSE(state.snmp_action_pending);
-    EXPECT_EQ(state.snmp_action_code, SnmpAction::agent_switch);
+    EXPECT_FALSE(state.snmp.action_pending());
+    EXPECT_EQ(state.snmp.action(), SnmpAction::agent_switch);
     tick();
     EXPECT_EQ(form.System_Name.text(), "Other     ");
 }

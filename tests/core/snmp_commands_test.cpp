@@ -23,8 +23,8 @@ protected:
         });
     }
     void expect_queued(SnmpAction action) {
-        EXPECT_TRUE(state.snmp_action_pending);
-        EXPECT_EQ(state.snmp_action_code, action);
+        EXPECT_TRUE(state.snmp.action_pending());
+        EXPECT_EQ(state.snmp.action(), action);
         EXPECT_TRUE(linked.frames().empty());
         EXPECT_EQ(linked.rig.snmp.sends, 0);
     }
@@ -42,7 +42,7 @@ TEST_F(SnmpCommandsTest, UnitActionsQueueTheirCodes) {
         {&form.Flash_Button, SnmpAction::save_configuration}};
     for (const auto& [button, action] : cases) {
         SCOPED_TRACE(button->name());
-        state.snmp_action_pending = false;
+        state.snmp.drop_action();
         form.sel_24_ports_enable.set_value(vbChecked);
         const auto start = linked.rig.loop.now();
         button->click();
@@ -66,7 +66,7 @@ TEST_F(SnmpCommandsTest, DescriptionEditPadsToTenAndQueuesItsWriteForItsPort) {
     form.Command1[6].click();
     EXPECT_EQ(console.port_dialog.Frame1.caption(), "Please Enter Port Description Max.10 Char.");
     EXPECT_EQ(form.Port_Description[6].text(), "Cam       ");
-    EXPECT_EQ(state.description_port, 6);
+    EXPECT_EQ(state.snmp.description_port(), 6);
     expect_queued(SnmpAction::port_description);
 }
 
@@ -81,7 +81,7 @@ TEST_F(SnmpCommandsTest, ClosedDialogQueuesNothing) {
             form.Command1[2].click();
         else
             form.Command2.click();
-        EXPECT_FALSE(state.snmp_action_pending) << edit;
+        EXPECT_FALSE(state.snmp.action_pending()) << edit;
         EXPECT_TRUE(state.dialogs.cancelled());
         EXPECT_EQ(form.Port_Description[2].text(), "");
         EXPECT_EQ(form.System_Name.text(), "");
@@ -111,7 +111,7 @@ TEST_F(SnmpCommandsTest, SendPortControlQueuesByTheBoxesOfTheUnitsPorts) {
         form.TX_PRT_CTRL.set_enabled(true);
         form.TX_PRT_CTRL.click();
         expect_queued(test.action);
-        EXPECT_FALSE(state.snmp_batch_active);  // the cycle starts the batch
+        EXPECT_FALSE(state.snmp.batch_active());  // the cycle starts the batch
         EXPECT_TRUE(console.process_form.visible());
         EXPECT_EQ(console.process_form.ProgressBar1.value(), 0);
         EXPECT_FALSE(form.TX_PRT_CTRL.enabled());

@@ -24,7 +24,7 @@ protected:
 TEST_F(SnmpCycleTest, SystemPassPacksAndShowsTheHubsValues) {
     hub.set_system_name("Rack 4");
     tick();
-    EXPECT_EQ(state.snmp_pass, 1);
+    EXPECT_EQ(state.snmp.pass(), 1);
     const Bytes& frame = state.decode_frame;
     ASSERT_EQ(frame.size(), 29U);
     EXPECT_EQ(frame[0], 4);
@@ -33,7 +33,7 @@ TEST_F(SnmpCycleTest, SystemPassPacksAndShowsTheHubsValues) {
     EXPECT_EQ(frame[13], 0x13) << "hardware 2.3";
     EXPECT_EQ(frame[14], 24);
     EXPECT_EQ(std::string(frame.begin() + 15, frame.begin() + 25), "Rack 4    ");
-    EXPECT_EQ(state.snmp_firmware_byte, 0x23);
+    EXPECT_EQ(state.snmp.firmware_byte(), 0x23);
     EXPECT_EQ(form.SOFTWARE_VERSION.caption(), "2.3");
     EXPECT_EQ(form.HARDWARE_VERSION.caption(), "2.3");
     EXPECT_EQ(form.System_Name.text(), "Rack 4    ");
@@ -44,7 +44,7 @@ TEST_F(SnmpCycleTest, SystemPassPacksAndShowsTheHubsValues) {
     EXPECT_EQ(form.SnmpTimer.interval(), 1800);
 
     tick();
-    EXPECT_EQ(state.snmp_pass, 2) << "a non-zero firmware byte lets port passes follow";
+    EXPECT_EQ(state.snmp.pass(), 2) << "a non-zero firmware byte lets port passes follow";
     EXPECT_EQ(snmp.gets_of("poePortPower.24"), 1);
     EXPECT_EQ(snmp.gets_of("poeSystemFirmwareVersion.0"), 1);
 }
@@ -52,7 +52,7 @@ TEST_F(SnmpCycleTest, SystemPassPacksAndShowsTheHubsValues) {
 TEST_F(SnmpCycleTest, FirmwareZeroKeepsRunningSystemPasses) {
     snmp.answer("poeSystemFirmwareVersion.0", {0, "0.0"});
     for (int i = 0; i < 3; ++i) tick();
-    EXPECT_EQ(state.snmp_pass, 1);
+    EXPECT_EQ(state.snmp.pass(), 1);
     EXPECT_EQ(snmp.gets_of("poeSystemFirmwareVersion.0"), 3);
     EXPECT_EQ(snmp.gets_of("poePortPower.1"), 0);
 }
@@ -173,7 +173,7 @@ TEST_F(SnmpCycleTest, NothingRunsWhilePollingIsOff) {
     state.snmp_polling_off = true;
     tick();
     EXPECT_TRUE(snmp.sent.empty());
-    EXPECT_EQ(state.snmp_pass, 0);
+    EXPECT_EQ(state.snmp.pass(), 0);
 }
 
 TEST_F(SnmpCycleTest, ReadsUseTheReadCommunityAndNoCommunityReachesTheLog) {
@@ -181,8 +181,7 @@ TEST_F(SnmpCycleTest, ReadsUseTheReadCommunityAndNoCommunityReachesTheLog) {
     state.set_community = "s3t-secret";
     snmp.agent().agent_config(testing::agentAddress).read_community = "r3ad-secret";
     snmp.agent().agent_config(testing::agentAddress).set_community = "s3t-secret";
-    state.snmp_action_pending = true;
-    state.snmp_action_code = SnmpAction::system_name;
+    state.snmp.queue(SnmpAction::system_name);
     through_port_pass();
     ASSERT_FALSE(snmp.sent.empty());
     for (const ScriptedAgent::Sent& each : snmp.sent)

@@ -112,7 +112,7 @@ struct SnmpRig {
     void tick() { on_snmp_timer_tick(console); }
     // Ticks until a port pass has run.
     void through_port_pass() {
-        while (console.state.snmp_pass != 2) tick();
+        while (console.state.snmp.pass() != 2) tick();
     }
 
     sim::VirtualPlatform rig;

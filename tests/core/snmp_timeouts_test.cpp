@@ -3,6 +3,7 @@
 #include "core/snmp/snmp_actions.h"
 #include "core/snmp/snmp_cycle.h"
 #include "core/snmp/snmp_exchange.h"
+#include "core/snmp/snmp_session_writer.h"
 #include "snmp_rig.h"
 #include "support/wired_console.h"
 
@@ -123,7 +124,7 @@ TEST_P(SnmpPassTimeoutTest, ASilentObjectIsAskedWithItsReadsTimeOut) {
     snmp.answer(c.object, {0, "", true});
     on_snmp_timer_tick(console);
     on_snmp_timer_tick(console);
-    ASSERT_EQ(state.snmp_pass, 2);
+    ASSERT_EQ(state.snmp.pass(), 2);
     const std::vector<std::size_t> asked = requests_of(c.object);
     ASSERT_EQ(asked.size(), c.sends);
     for (const std::size_t i : asked) EXPECT_EQ(gap_after(i), c.timeout_ms * ms);
@@ -160,10 +161,10 @@ protected:
         form.Port_Description[2].set_text("Door      ");
         form.PORT_SYS_MGMNT_2[2].set_value(vbUnchecked);
         state.port_enable_state[2] = 2;
-        state.description_port = 2;
-        state.snmp_port = 2;
-        state.snmp_action_code = action;
-        state.snmp_action_pending = true;
+        SnmpSessionWriter(state.snmp).set_description_port(2);
+        SnmpSessionWriter(state.snmp).set_port(2);
+        SnmpSessionWriter(state.snmp).set_action(action);
+        SnmpSessionWriter(state.snmp).set_action_pending(true);
         serve_snmp_action(console);
     }
 };

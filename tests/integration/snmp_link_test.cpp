@@ -93,18 +93,16 @@ TEST(SnmpLink, NetSnmpManagerPollsAndWritesTheSimulatedHub) {
     EXPECT_EQ(console.state.snmp_failure_count, 0);
 
     console.main.Port_Description[6].set_text("Desk");
-    console.state.description_port = 6;
-    console.state.snmp_action_code = SnmpAction::port_description;
-    console.state.snmp_action_pending = true;
-    ASSERT_TRUE(testing::pump_until([&] { return !console.state.snmp_action_pending; }, 10'000));
+    console.state.snmp.queue_description(6);
+    ASSERT_TRUE(testing::pump_until([&] { return !console.state.snmp.action_pending(); }, 10'000));
 
     console.main.PORT_SYS_MGMNT_2[4].set_value(vbChecked);
     console.main.TX_PRT_CTRL.click();
-    EXPECT_EQ(console.state.snmp_action_code, SnmpAction::port_enables);
+    EXPECT_EQ(console.state.snmp.action(), SnmpAction::port_enables);
     EXPECT_TRUE(console.process_form.visible());
     ASSERT_TRUE(testing::pump_until([&] { return !console.process_form.visible(); }, 15'000))
         << "the batch ends once port 5 reads enabled";
-    EXPECT_FALSE(console.state.snmp_batch_active);
+    EXPECT_FALSE(console.state.snmp.batch_active());
 
     testing::SerialLine line(hub.serial_link());
     const Bytes port5 = serial_port_read(line, 4);

@@ -15,6 +15,7 @@
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
 #include "core/panels/dialog_state_writer.h"
+#include "core/snmp/snmp_session_writer.h"
 #include "qt/about_dialog_view.h"
 #include "qt/description_dialog_views.h"
 #include "qt/main_window_view.h"
@@ -187,7 +188,7 @@ TEST_F(CommandDialogsViewTest, CountdownAndProgressHaveNoCloseBoxAndFollowTheirF
     rig.loop.run_for(9 * second);
     EXPECT_FALSE(waiting.isVisible());
 
-    console.state.snmp_batch_active = true;
+    SnmpSessionWriter(console.state.snmp).set_batch_active(true);
     show_progress(console, 12);
     EXPECT_TRUE(progress.isVisible());
     auto* bar = in<QProgressBar>(progress, "ProgressBar1");
@@ -197,7 +198,7 @@ TEST_F(CommandDialogsViewTest, CountdownAndProgressHaveNoCloseBoxAndFollowTheirF
     EXPECT_TRUE(progress.isVisible());
     in<QPushButton>(progress, "Command1")->click();
     EXPECT_FALSE(progress.isVisible());
-    EXPECT_FALSE(console.state.snmp_batch_active);
+    EXPECT_FALSE(console.state.snmp.batch_active());
 }
 
 TEST_F(CommandDialogsViewTest, AboutBoxClosesOnOk) {

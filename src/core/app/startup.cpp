@@ -32,7 +32,7 @@ void set_defaults(Console& console) {
     for (const Request request : {Request::port_read, Request::system_write, Request::port_write, Request::flash_write})
         state.serial_link.drop(request);
     state.serial_link.release();
-    state.single_shot_command = false;
+    state.serial_link.end_single_shot();
     state.serial_link.ask(Request::system_read);
     state.reload_settings_from_hub();
 

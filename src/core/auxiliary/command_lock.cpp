@@ -28,7 +28,7 @@ void lock_controls(Console& console) { set_commands_enabled(console, false); }
 
 void unlock_controls(Console& console) {
     set_commands_enabled(console, true);
-    std::fill_n(console.state.port_match.begin(), portCount, false);
+    console.state.snmp.clear_port_matches(portCount);
 }
 
 }  // namespace talvern

@@ -45,7 +45,7 @@ void on_waiting_tick(Console& console) {
     window.Text1.set_text(seconds_text(state.wait_countdown));
     if (state.wait_countdown > 0) return;
     // The SNMP cycle starts again with its system pass.
-    if (state.snmp_action_code == SnmpAction::none || is_unit_action(state.snmp_action_code)) state.snmp_pass = 0;
+    if (state.snmp.action() == SnmpAction::none || is_unit_action(state.snmp.action())) state.snmp.restart_cycle();
     if (state.connection_type == LinkType::snmp) state.link_watch_paused = false;
     window.WaitingTimer.set_enabled(false);
     window.hide();

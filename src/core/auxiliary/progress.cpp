@@ -16,8 +16,8 @@ void set_progress(Console& console, int value) { console.process_form.ProgressBa
 void hide_progress(Console& console) { console.process_form.hide(); }
 
 void on_progress_cancel(Console& console) {
-    const bool batch = console.state.snmp_batch_active;
-    console.state.snmp_batch_active = false;
+    const bool batch = console.state.snmp.batch_active();
+    console.state.snmp.end_batch();
     console.process_form.hide();
     if (batch)
         console.operations.finish(OperationKind::port_control, Outcome::cancelled("the port control was cancelled"));

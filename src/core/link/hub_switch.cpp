@@ -60,9 +60,8 @@ void switch_serial_hub(Console& console) {
 void switch_agent(Console& console) {
     LinkState& state = console.state;
     if (const auto address = entry_agent_address(chosen_entry(console))) state.pending_agent_address = *address;
-    state.snmp_action_code = SnmpAction::agent_switch;
-    state.snmp_action_pending = true;
-    state.snmp_pass = 0;
+    state.snmp.queue(SnmpAction::agent_switch);
+    state.snmp.restart_cycle();
 }
 
 // Selects in SwitchList the entry that names the hub linked now, nothing

@@ -34,7 +34,7 @@ Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<st
     // the write sweep over all ports.
     state.port_write_index = 0;
     build_port_write(console);
-    state.single_shot_command = true;
+    state.serial_link.start_single_shot();
     wait_seconds(console, 2.0F);
     resume_link_watch(console);
     return Outcome::done();
@@ -70,7 +70,7 @@ void send_port_control_serial(Console& console) {
     build_system_write(console);
     port_control_progress(console, 24);
     wait_seconds(console, 2.0F);
-    state.single_shot_command = true;
+    state.serial_link.start_single_shot();
     hide_progress(console);
     unlock_controls(console);
 }

@@ -72,9 +72,10 @@ void system_reset_serial(Console& console) {
     LinkState& state = console.state;
     pause_link_watch(console);
     take_port_count(console);
-    state.system_reset_requested = true;
+    state.serial_link.ask_reset();
     build_system_write(console);
-    state.settings_reload_pending = state.single_shot_command = true;
+    state.settings_reload_pending = true;
+    state.serial_link.start_single_shot();
     state.serial_link.ask(Request::system_read);
     unset_all_ports_and_legacy(console);
     send_after_reopen(console);
@@ -85,9 +86,9 @@ void system_reset_serial(Console& console) {
 void restore_defaults_serial(Console& console) {
     LinkState& state = console.state;
     pause_link_watch(console);
-    state.flash_write_save = false;
+    state.serial_link.set_flash_write_save(false);
     build_flash_write(console);
-    state.single_shot_command = true;
+    state.serial_link.start_single_shot();
     state.serial_link.ask(Request::system_read);
     state.reload_settings_from_hub();
     console.main.SYSTEM_STATUS.set_caption("Reset GUI");
@@ -100,9 +101,9 @@ void flash_save_serial(Console& console) {
     LinkState& state = console.state;
     pause_link_watch(console);
     wait_seconds(console, 1.0F);
-    state.flash_write_save = true;
+    state.serial_link.set_flash_write_save(true);
     build_flash_write(console);
-    state.single_shot_command = true;
+    state.serial_link.start_single_shot();
     run_progress(console, OperationKind::flash_save, {{5, 2.0F}, {10, 3.0F}, {18, 3.0F}, {24, 0.0F}});
     resume_link_watch(console);
 }
@@ -124,7 +125,7 @@ Outcome edit_name_serial(Console& console, const std::optional<std::string>& giv
     send_pending_requests(console);
     // Normally left pending behind the System Read.
     build_system_write(console);
-    state.single_shot_command = true;
+    state.serial_link.start_single_shot();
     wait_seconds(console, 2.0F);
     resume_link_watch(console);
     return Outcome::done();

@@ -10,6 +10,7 @@
 #include "core/platform/event_loop.h"
 #include "core/serial/scheduler.h"
 #include "core/snmp/snmp_exchange.h"
+#include "core/snmp/snmp_session_writer.h"
 #include "core/state/link_constants.h"
 
 namespace talvern {
@@ -43,8 +44,9 @@ const ProgressSteps& unitActionSteps(SnmpAction code) {
 }
 
 void clear_action(LinkState& state) {
-    state.snmp_action_code = SnmpAction::none;
-    state.snmp_action_pending = false;
+    SnmpSessionWriter session(state.snmp);
+    session.set_action(SnmpAction::none);
+    session.set_action_pending(false);
 }
 
 OperationKind unit_operation(SnmpAction code) {
@@ -59,7 +61,7 @@ void run_unit_action(Console& console, SnmpAction code) {
     const std::string what =
         prepare_write(console, unitActionObject(code), systemInstance, snmpInteger, "1", unitActionTimeoutMs);
     Outcome outcome = send_write(console, what);
-    if (state.snmp_request.error_status != 0) outcome = send_write(console, what);
+    if (state.snmp.request().error_status != 0) outcome = send_write(console, what);
     if (!state.snmp_reply_flag) {
         wait_seconds(console, 1);
         outcome = send_write(console, what);
@@ -79,7 +81,7 @@ void run_unit_action(Console& console, SnmpAction code) {
     hide_progress(console);
     unlock_controls(console);
     state.reload_settings_from_hub();
-    state.snmp_pass = 0;
+    SnmpSessionWriter(state.snmp).set_pass(0);
     clear_action(state);
     console.operations.finish(operation, outcome);
 }
@@ -99,7 +101,7 @@ void write_system_name(Console& console) {
 
 void write_port_description(Console& console) {
     LinkState& state = console.state;
-    const int port = state.description_port;
+    const int port = state.snmp.description_port();
     if (port < 0 || port >= portCount) {
         clear_action(state);
         console.operations.finish(OperationKind::port_description,
@@ -110,7 +112,7 @@ void write_port_description(Console& console) {
         prepare_write(console, "poePortDescription", port + 1, snmpText,
                       console.main.Port_Description[static_cast<std::size_t>(port)].text(), writeTimeoutMs);
     Outcome outcome = send_write(console, what);
-    if (state.snmp_request.error_status != 0 || !state.snmp_reply_flag) {
+    if (state.snmp.request().error_status != 0 || !state.snmp_reply_flag) {
         wait_seconds(console, 1);
         outcome = send_write(console, what);
     }
@@ -121,7 +123,7 @@ void write_port_description(Console& console) {
 
 // PrcessSystemAction: the unit actions and the text writes.
 void run_system_action(Console& console) {
-    const SnmpAction code = console.state.snmp_action_code;
+    const SnmpAction code = console.state.snmp.action();
     if (code == SnmpAction::port_description)
         write_port_description(console);
     else if (code == SnmpAction::system_name)
@@ -144,7 +146,7 @@ bool port_matches(const Console& console, int port) {
 // PrcessSystemAction03: the enable switch of the port just read, when it differs.
 void write_port_enable(Console& console) {
     hold_timer_for_batch(console);
-    const int port = console.state.snmp_port;
+    const int port = console.state.snmp.port();
     if (port_matches(console, port)) return;
     const bool checked = console.main.PORT_SYS_MGMNT_2[static_cast<std::size_t>(port)].checked();
     const std::string what =
@@ -171,16 +173,17 @@ void write_all_ports(Console& console, bool enable) {
 }
 
 void start_batch(LinkState& state, SnmpAction next) {
-    state.snmp_batch_active = true;
-    if (next != SnmpAction::none) state.snmp_action_code = next;
+    SnmpSessionWriter session(state.snmp);
+    session.set_batch_active(true);
+    if (next != SnmpAction::none) session.set_action(next);
 }
 
 }  // namespace
 
 void serve_snmp_action(Console& console) {
     LinkState& state = console.state;
-    if (!state.snmp_action_pending) return;
-    switch (state.snmp_action_code) {
+    if (!state.snmp.action_pending()) return;
+    switch (state.snmp.action()) {
         case SnmpAction::unit_reset:
         case SnmpAction::factory_defaults:
         case SnmpAction::save_configuration:
@@ -204,33 +207,35 @@ void serve_snmp_action(Console& console) {
 
 void update_batch_progress(Console& console, int port) {
     LinkState& state = console.state;
-    state.port_match[static_cast<std::size_t>(port)] = port_matches(console, port);
+    SnmpSessionWriter(state.snmp).set_port_match(static_cast<std::size_t>(port), port_matches(console, port));
     int matching = 0;
-    for (std::size_t p = 0; p < portCount; ++p) matching += state.port_match[p] ? 1 : 0;
+    for (std::size_t p = 0; p < portCount; ++p) matching += state.snmp.port_matches()[p] ? 1 : 0;
     set_progress(console, matching);
     console.operations.progress(OperationKind::port_control, matching, portCount);
 }
 
 void finish_snmp_actions(Console& console) {
     LinkState& state = console.state;
-    if (state.snmp_action_pending && state.snmp_action_code == SnmpAction::agent_switch) {
+    if (state.snmp.action_pending() && state.snmp.action() == SnmpAction::agent_switch) {
         trace_link(console, LinkType::snmp, "closed");
         state.agent_address = state.pending_agent_address;
         trace_link(console, LinkType::snmp, "opened");
-        state.snmp_pass = 0;
-        state.snmp_action_pending = false;
+        SnmpSessionWriter session(state.snmp);
+        session.set_pass(0);
+        session.set_action_pending(false);
     }
-    if (!state.snmp_batch_active) return;
+    if (!state.snmp.batch_active()) return;
     bool all_match = true;
     for (int p = 0; p < std::min(state.system_port_count, portCount); ++p)
         all_match = all_match && port_matches(console, p);
     if (!all_match) {
-        if (state.snmp_action_code == SnmpAction::enable_all_batch) write_all_ports(console, true);
-        if (state.snmp_action_code == SnmpAction::disable_all_batch) write_all_ports(console, false);
+        if (state.snmp.action() == SnmpAction::enable_all_batch) write_all_ports(console, true);
+        if (state.snmp.action() == SnmpAction::disable_all_batch) write_all_ports(console, false);
         return;
     }
-    state.snmp_batch_active = false;
-    state.snmp_action_pending = false;
+    SnmpSessionWriter session(state.snmp);
+    session.set_batch_active(false);
+    session.set_action_pending(false);
     unlock_controls(console);
     set_progress(console, 0);
     hide_progress(console);

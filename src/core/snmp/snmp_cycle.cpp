@@ -8,6 +8,7 @@
 #include "core/snmp/snmp_actions.h"
 #include "core/snmp/snmp_conversions.h"
 #include "core/snmp/snmp_exchange.h"
+#include "core/snmp/snmp_session_writer.h"
 #include "core/state/link_constants.h"
 #include "core/telemetry/decoders.h"
 
@@ -144,7 +145,7 @@ void finish_port_pass(Console& console) { finish_snmp_actions(console); }
 void snmp_system_pass(Console& console) {
     LinkState& state = console.state;
     fresh_frame(state, 4, 0);
-    state.snmp_port = -1;
+    SnmpSessionWriter(state.snmp).set_port(-1);
     console.main.SnmpTimer.set_enabled(false);
     const unsigned link = state.link_changes;
     std::string text;
@@ -153,7 +154,7 @@ void snmp_system_pass(Console& console) {
         if (state.link_changes != link) return;
         if (!read) continue;
         pack(console, slot, systemInstance, text);
-        if (slot.packing == Packing::firmware) state.snmp_firmware_byte = state.decode_frame[12];
+        if (slot.packing == Packing::firmware) SnmpSessionWriter(state.snmp).set_firmware_byte(state.decode_frame[12]);
         if (slot.packing == Packing::byte8) take_port_count(console, text);
     }
     state.decode_frame[11] = 0;
@@ -165,12 +166,14 @@ void snmp_port_pass(Console& console) {
     LinkState& state = console.state;
     console.main.SnmpTimer.set_enabled(false);
     const unsigned link = state.link_changes;
-    for (state.snmp_port = 0; state.snmp_port < std::min(state.system_port_count, portCount); ++state.snmp_port) {
-        read_port(console, state.snmp_port);
+    SnmpSessionWriter session(state.snmp);
+    for (session.set_port(0); state.snmp.port() < std::min(state.system_port_count, portCount);
+         session.set_port(state.snmp.port() + 1)) {
+        read_port(console, state.snmp.port());
         if (state.link_changes != link) return;
         serve_snmp_action(console);
         if (state.link_changes != link) return;
-        if (state.snmp_batch_active) update_batch_progress(console, state.snmp_port);
+        if (state.snmp.batch_active()) update_batch_progress(console, state.snmp.port());
     }
     // Every port is read: the pass's readings are complete.
     if (!console.ended() && state.link_mode == LinkType::snmp) console.history.add(console.loop.wall_time());
@@ -180,9 +183,11 @@ void snmp_port_pass(Console& console) {
 void on_snmp_timer_tick(Console& console) {
     LinkState& state = console.state;
     if (state.snmp_polling_off) return;
-    if (++state.snmp_pass > 1) state.snmp_pass = state.snmp_firmware_byte != 0 ? 2 : 1;
+    SnmpSessionWriter session(state.snmp);
+    session.set_pass(state.snmp.pass() + 1);
+    if (state.snmp.pass() > 1) session.set_pass(state.snmp.firmware_byte() != 0 ? 2 : 1);
     const unsigned link = state.link_changes;
-    if (state.snmp_pass == 1)
+    if (state.snmp.pass() == 1)
         snmp_system_pass(console);
     else
         snmp_port_pass(console);

@@ -9,7 +9,7 @@ namespace talvern {
 class Console;
 
 // The exchanges of the main window's SNMP manager, on the request in
-// state.snmp_request.
+// the SNMP session's request.
 
 // A failed exchange of the polling read: link supervision counts it here.
 void apply_snmp_loss_rule(Console& console);

@@ -40,9 +40,6 @@ struct LinkState {
 
     // Request scheduler
     SerialLink serial_link;
-    bool single_shot_command = false;
-    bool system_reset_requested = false;
-    bool flash_write_save = false;
 
     // Settings readback
     bool settings_reload_pending = false;
