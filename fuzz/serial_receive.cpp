@@ -8,6 +8,7 @@
 #include "check.h"
 #include "core/app/wiring.h"
 #include "core/console/console.h"
+#include "core/download/download_session_writer.h"
 #include "core/serial/transport.h"
 #include "sim/serial/request_decoder.h"
 #include "sim/virtual/virtual_platform.h"
@@ -18,8 +19,9 @@ using namespace talvern;
 
 void set_flags(FuzzedDataProvider& in, LinkState& state) {
     state.link_mode = in.PickValueInArray({LinkType::none, LinkType::serial, LinkType::snmp});
-    state.telemetry_prompt_active = in.ConsumeBool();
-    state.download_mode = in.ConsumeBool();
+    DownloadSessionWriter download(state.download);
+    download.set_prompt_showing(in.ConsumeBool());
+    download.set_active(in.ConsumeBool());
     state.link_watch_paused = in.ConsumeBool();
 }
 
@@ -80,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Request request : {Request::system_write, Request::flash_write, Request::port_write,
                                   Request::system_read, Request::port_read, Request::port_debug_read})
         if (in.ConsumeBool()) state.serial_link.ask(request);
-    state.single_shot_command = in.ConsumeBool();
-    state.system_reset_requested = in.ConsumeBool();
-    state.flash_write_save = in.ConsumeBool();
+    if (in.ConsumeBool()) state.serial_link.start_single_shot();
+    if (in.ConsumeBool()) state.serial_link.ask_reset();
+    state.serial_link.set_flash_write_save(in.ConsumeBool());
     state.settings_reload_pending = in.ConsumeBool();
     state.port_read_index = in.ConsumeIntegralInRange<std::uint8_t>(0, portCount);
     state.port_write_index = in.ConsumeIntegral<std::uint8_t>();

@@ -15,6 +15,7 @@
 #include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/download/download_file_check.h"
+#include "core/download/download_session_writer.h"
 #include "core/download/srec_check.h"
 #include "sim/virtual/virtual_platform.h"
 
@@ -73,7 +74,7 @@ std::string read_line(Console& console, const std::string& path, std::int32_t n)
     const SrecRead read = read_srec_line(console, path, n, reason);
     check(read != SrecRead::failed, "a file that exists reads");
     if (read == SrecRead::end_of_file) return "<end>";
-    return std::string(console.state.srec_line.begin(), console.state.srec_line.end());
+    return std::string(console.state.download.line().begin(), console.state.download.line().end());
 }
 
 }  // namespace
@@ -86,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string contents = in.ConsumeRemainingBytesAsString();
     std::ofstream(rig.path, std::ios::binary | std::ios::trunc) << contents;
     LinkState& state = rig.console.state;
-    state.srec_cursor_path.clear();
-    state.srec_file_path = rig.path;
+    // Each input starts from the top of its file.
+    DownloadSessionWriter session(state.download);
+    session.set_cursor("", state.download.cursor_line(), state.download.cursor_offset());
+    session.set_file_path(rig.path);
 
     const std::vector<std::string> lines = split_lines(contents);
     const SrecCheck found = check_srec_file(rig.path);
@@ -111,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool goes_ahead = accept_download_file(rig.console);
     check(goes_ahead == (found.good() || rig.host.answer == MessageAnswer::yes), "only the operator sends a bad file");
     check(rig.host.questions == (found.good() ? 0 : 1), "one question for a bad file, none for a good one");
-    check(state.srec_line_count == found.line_count, "the download knows the file's line count");
+    check(state.download.line_count() == found.line_count, "the download knows the file's line count");
 
     for (std::size_t i = 0; i < lines.size(); ++i)
         check(read_line(rig.console, rig.path, static_cast<std::int32_t>(i + 1)) == lines[i],
