@@ -67,11 +67,11 @@ TEST_F(FramesTest, SystemWriteRequestsCalibrationOnce) {
 }
 
 TEST_F(FramesTest, ResetReplacesSystemWriteAndForgetsLoadedSettings) {
-    console.state.system_reset_requested = true;
+    console.state.serial_link.ask_reset();
     console.state.port_settings_loaded.fill(1);
     build_system_write(console);
     EXPECT_EQ(sent(), (Bytes{0x01, 0x52, 0x45, 0x53, 0x45, 0x54, 0x01, 0x84}));
-    EXPECT_FALSE(console.state.system_reset_requested);
+    EXPECT_FALSE(console.state.serial_link.reset_requested());
     EXPECT_EQ(console.state.port_settings_loaded[0], 0);
     EXPECT_EQ(console.state.port_settings_loaded[23], 0);
 }
@@ -101,11 +101,11 @@ TEST_F(FramesTest, BypassBitsFollowPowerManagement) {
 }
 
 TEST_F(FramesTest, FlashWriteSelectors) {
-    console.state.flash_write_save = true;
+    console.state.serial_link.set_flash_write_save(true);
     build_flash_write(console);
     EXPECT_EQ(sent(), (Bytes{0x09, 0x53, 0x00, 0x5C}));
     console.state.serial_link.release();
-    console.state.flash_write_save = false;
+    console.state.serial_link.set_flash_write_save(false);
     build_flash_write(console);
     EXPECT_EQ(sent(), (Bytes{0x09, 0x54, 0x00, 0x5D}));
 }

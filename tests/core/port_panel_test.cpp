@@ -79,7 +79,7 @@ TEST_F(PortPanelTest, AllPortsThenSendWritesEveryPortBackWithItsOwnSettingsAndOn
     EXPECT_EQ(progress, (std::vector<int>{10, 20, 24}));
     EXPECT_FALSE(console.process_form.visible());
     EXPECT_TRUE(form.TX_PRT_CTRL.enabled());
-    EXPECT_TRUE(state.single_shot_command);
+    EXPECT_TRUE(state.serial_link.single_shot());
 }
 
 TEST_F(PortPanelTest, CommandsAreLockedWhileSendPortControlRuns) {

@@ -90,10 +90,10 @@ TEST_F(ReceiveTest, UnknownCodesKeepASingleShotCommand) {
         SCOPED_TRACE(int(code));
         state.serial_link.hold();
         state.serial_link.ask(Request::port_read);
-        state.single_shot_command = true;
+        state.serial_link.start_single_shot();
         receive({code, 0x00, 0x00, code});
         EXPECT_EQ(rig.serial.take_written(), portReadRequest);
-        EXPECT_EQ(state.single_shot_command, single_shot_after);
+        EXPECT_EQ(state.serial_link.single_shot(), single_shot_after);
     }
 }
 

@@ -133,12 +133,12 @@ TEST_F(SerialFlowTest, SingleShotReplyStartsNoSweep) {
     start();
     frames();
     hub.model().set_status_code(7);
-    state.single_shot_command = true;
+    state.serial_link.start_single_shot();
     build_system_read(console);
     rig.loop.run_for(second);
     EXPECT_EQ(frames(), (std::vector<Bytes>{{0x04, 0x00, 0x04}}));
     EXPECT_EQ(form.SYSTEM_STATUS.caption(), "7");
-    EXPECT_FALSE(state.single_shot_command);
+    EXPECT_FALSE(state.serial_link.single_shot());
     EXPECT_FALSE(state.serial_link.busy());
 }
 

@@ -41,9 +41,9 @@ void send_frame(Console& console, int reply_length) {
 
 void build_system_write(Console& console) {
     LinkState& state = console.state;
-    if (state.system_reset_requested) {
+    if (state.serial_link.reset_requested()) {
         if (!state.serial_link.claim(Request::system_write)) return;
-        state.system_reset_requested = false;
+        state.serial_link.reset_sent();
         state.tx_frame = reset_frame();
         restart_auto_refresh(console);
         send_request(console);
@@ -68,7 +68,7 @@ void build_system_write(Console& console) {
 void build_flash_write(Console& console) {
     LinkState& state = console.state;
     if (!state.serial_link.claim(Request::flash_write)) return;
-    state.tx_frame = flash_write_frame(state.flash_write_save);
+    state.tx_frame = flash_write_frame(state.serial_link.flash_write_save());
     restart_auto_refresh(console);
     send_request(console);
 }

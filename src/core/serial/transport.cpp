@@ -208,7 +208,7 @@ void dispatch_reply(Console& console) {
         case codeSystemRead:
             if (!decode_reply(console, readReplyLength)) break;
             decode_system_status(console);
-            if (!state.single_shot_command) {
+            if (!state.serial_link.single_shot()) {
                 state.port_read_index = 0;
                 state.serial_link.ask(Request::port_read);
             }
@@ -216,7 +216,7 @@ void dispatch_reply(Console& console) {
         case codePortRead:
             if (!decode_reply(console, readReplyLength)) break;
             decode_port_status(console, state.port_read_index);
-            if (!state.single_shot_command) {
+            if (!state.serial_link.single_shot()) {
                 ++state.port_read_index;
                 if (past_last(state.port_read_index)) break;
                 if (state.port_read_index == portCount) {
@@ -233,7 +233,7 @@ void dispatch_reply(Console& console) {
         case codePortDebugRead:
             if (!decode_reply(console, debugReplyLength)) break;
             decode_port_debug(console, state.port_read_index);
-            if (!state.single_shot_command) {
+            if (!state.serial_link.single_shot()) {
                 ++state.port_read_index;
                 if (!past_last(state.port_read_index) && state.port_read_index < portCount)
                     state.serial_link.ask(Request::port_debug_read);
@@ -244,14 +244,14 @@ void dispatch_reply(Console& console) {
         case codeSetTempMatrix:
         case codeProgGlobalMatrix: break;
         // Codes no request of ours is answered by (0, 6, 7, 12 and up) only
-        // restart the scheduler; single_shot_command keeps its value.
+        // restart the scheduler; a single-shot command goes on.
         default:
             state.serial_link.ended(Exchange::unexpected);
             send_pending_requests(console);
             return;
     }
     state.serial_link.ended(Exchange::answered);
-    state.single_shot_command = false;
+    state.serial_link.end_single_shot();
     send_pending_requests(console);
 }
 

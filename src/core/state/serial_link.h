@@ -46,6 +46,22 @@ public:
         return true;
     }
 
+    // A single-shot command reads or writes once: its reply starts no sweep.
+    // A reply to one of our requests ends it.
+    void start_single_shot() { single_shot_ = true; }
+    void end_single_shot() { single_shot_ = false; }
+    bool single_shot() const { return single_shot_; }
+
+    // The next System Write goes out as a Reset, once.
+    void ask_reset() { reset_requested_ = true; }
+    bool reset_requested() const { return reset_requested_; }
+    void reset_sent() { reset_requested_ = false; }
+
+    // Whether the next Flash Write saves the settings ('S') or restores the
+    // factory defaults ('T').
+    void set_flash_write_save(bool save) { flash_write_save_ = save; }
+    bool flash_write_save() const { return flash_write_save_; }
+
     void ended(Exchange result) {
         last_exchange_ = result;
         ++exchanges_ended_;
@@ -59,6 +75,9 @@ private:
 
     bool busy_ = false;
     std::array<bool, requestCount> pending_{};
+    bool single_shot_ = false;
+    bool reset_requested_ = false;
+    bool flash_write_save_ = false;
     Exchange last_exchange_ = Exchange::none;
     unsigned exchanges_ended_ = 0;
 };
