@@ -1,5 +1,6 @@
 #include "qt/qt_serial_port.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -98,6 +99,10 @@ QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::mo
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_data_arrived(); });
     raise_timer_.setSingleShot(true);
     QObject::connect(&raise_timer_, &QTimer::timeout, &port_, [this] { deliver_raised(); });
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, &port_, [this] { input_discarded_ = false; });
+        sees_loop_turns_ = true;
+    }
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) { on_error(error); });
 }
@@ -166,6 +171,7 @@ OpenResult QtSerialPort::open() {
     }
     opened_path_ = path;
     written_since_discard_ = true;
+    input_discarded_ = false;
     receive_signalled_ = false;
     overruns_ = -1;
     counts_overruns_ = true;
@@ -214,7 +220,10 @@ void QtSerialPort::set_wake_count(int bytes) {
 
 bool QtSerialPort::discard_input() {
     if (!port_.isOpen()) return false;
-    port_.clear(QSerialPort::Input);
+    // A second discard before the loop turns again or anything is written:
+    // what reached the driver since is taken as coming just after it.
+    if (!sees_loop_turns_ || !input_discarded_) port_.clear(QSerialPort::Input);
+    input_discarded_ = true;
     port_.readAll();  // what Qt had already taken from the driver
     receive_signalled_ = false;
     return true;
@@ -231,6 +240,7 @@ bool QtSerialPort::discard_output() {
 bool QtSerialPort::output(const Bytes& bytes) {
     if (!port_.isOpen()) return false;
     written_since_discard_ = true;
+    input_discarded_ = false;
     const char* data = reinterpret_cast<const char*>(bytes.data());
     const auto size = static_cast<qint64>(bytes.size());
     const qint64 written = write_through(data, size);

@@ -95,6 +95,8 @@ private:
     std::vector<Raised> raised_;
     QTimer raise_timer_;
     bool written_since_discard_ = true;
+    bool input_discarded_ = false;  // in this turn of the loop, with nothing written since
+    bool sees_loop_turns_ = false;
 };
 
 }  // namespace talvern::qt
