@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeBool()) state.serial_link.ask_reset();
     state.serial_link.set_flash_write_save(in.ConsumeBool());
     state.settings_reload_pending = in.ConsumeBool();
-    state.port_read_index = in.ConsumeIntegralInRange<std::uint8_t>(0, portCount);
-    state.port_write_index = in.ConsumeIntegral<std::uint8_t>();
+    state.serial_link.set_port_read_index(in.ConsumeIntegralInRange<std::uint8_t>(0, portCount));
+    state.serial_link.set_port_write_index(in.ConsumeIntegral<std::uint8_t>());
     const auto loaded = in.ConsumeIntegral<std::uint32_t>();
     for (std::size_t p = 0; p < state.port_settings_loaded.size(); ++p)
         state.port_settings_loaded[p] = loaded >> p & 1U;

@@ -31,12 +31,12 @@ TEST_F(FramesTest, ReadRequestsHaveFixedBytes) {
     EXPECT_EQ(sent(), (Bytes{0x04, 0x00, 0x04}));
 
     console.state.serial_link.release();
-    console.state.port_read_index = 23;
+    console.state.serial_link.set_port_read_index(23);
     build_port_read(console);
     EXPECT_EQ(sent(), (Bytes{0x05, 0x17, 0x00, 0x1C}));
 
     console.state.serial_link.release();
-    console.state.port_read_index = 0;
+    console.state.serial_link.set_port_read_index(0);
     build_port_debug_read(console);
     EXPECT_EQ(sent(), (Bytes{0x08, 0x00, 0x00, 0x08}));
     EXPECT_EQ(console.state.received.awaited(), 16);
@@ -121,7 +121,7 @@ TEST_F(FramesTest, BusyLinkLeavesRequestPending) {
 
 TEST_F(FramesTest, TextThatIsNotANumberIsNotSent) {
     console.main.PORT_PWR_LMT[4].set_text("12a");
-    console.state.port_write_index = 4;
+    console.state.serial_link.set_port_write_index(4);
     console.state.serial_link.ask(Request::port_write);
     build_port_write(console);
     EXPECT_TRUE(sent().empty());

@@ -19,7 +19,7 @@ protected:
         rig.serial.open();
         state.serial_link.hold();
         state.serial_link.ask(Request::port_read);
-        state.port_read_index = 6;
+        state.serial_link.set_port_read_index(6);
     }
     void receive(const Bytes& chunk) {
         await_reply(console, static_cast<int>(chunk.size()));
@@ -105,7 +105,7 @@ TEST_F(ReceiveTest, ReadRepliesAfterTheSweepAskForNoPortPastTheLast) {
     Bytes debug_reply(16, 0);
     debug_reply.front() = debug_reply.back() = 0x08;
     state.serial_link.drop(Request::port_read);
-    state.port_read_index = portCount;
+    state.serial_link.set_port_read_index(portCount);
     for (const Bytes& reply : {debug_reply, port_reply}) {
         for (int i = 0; i < 300; ++i) {
             state.serial_link.hold();

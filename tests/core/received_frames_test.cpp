@@ -38,7 +38,7 @@ public:
         rig.serial.open();
         console.state.serial_link.hold();
         console.state.serial_link.ask(Request::port_read);
-        console.state.port_read_index = 6;
+        console.state.serial_link.set_port_read_index(6);
         await_reply(console, awaited);
     }
     // Hands the pieces to the port one after another, each in one read.

@@ -24,7 +24,7 @@ TEST_F(SchedulerTest, Timer2LogsItsFrameThenTheTimeout) {
     rig.serial.open();
     state.serial_link.hold();
     state.serial_link.ask(Request::port_read);
-    state.port_read_index = 2;
+    state.serial_link.set_port_read_index(2);
     console.main.Timer2.set_enabled(true);
     rig.loop.run_for(2'000'500);
     ASSERT_EQ(log().size(), 2U);
@@ -54,12 +54,12 @@ TEST_F(SchedulerTest, ResetWithThePortClosedKeepsTheFlags) {
     EXPECT_FALSE(state.serial_link.pending(Request::port_debug_read));
 }
 
-TEST(WaitSecondsTest, EndsOnTimeAndRightAfterMidnight) {
+TEST(WaitSecondsTest, LastsItsTimeAtNoonAndAcrossMidnight) {
     sim::VirtualPlatform late(86399.8);
     testing::WiredConsole console{late.platform()};
     wait_seconds(console, 0.5F);
-    EXPECT_GE(late.loop.now(), 190'000);
-    EXPECT_LT(late.loop.now(), 215'000);
+    EXPECT_GE(late.loop.now(), 490'000);
+    EXPECT_LT(late.loop.now(), 515'000);
 
     sim::VirtualPlatform noon;
     testing::WiredConsole other{noon.platform()};

@@ -147,7 +147,7 @@ TEST_F(SerialFlowTest, PortWriteSweepEndsInASystemRead) {
     frames();
     form.Port_Description[5].set_text("Lab");
     form.PORT_SYS_MGMNT_2[9].set_value(vbChecked);
-    state.port_write_index = 0;
+    state.serial_link.set_port_write_index(0);
     state.serial_link.ask(Request::port_write);
     send_pending_requests(console);
     rig.loop.run_for(second + second / 2);

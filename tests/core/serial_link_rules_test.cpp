@@ -64,12 +64,12 @@ TEST_F(SerialLinkRulesTest, StrayReplyAtTheEndOfASweepSendsNothing) {
     };
     quiet_link(false);
     // A write sweep first, so that every counter stands at its sweep's end.
-    state.port_write_index = 0;
+    state.serial_link.set_port_write_index(0);
     build_port_write(console);
     linked.rig.loop.run_for(2 * second);
     ASSERT_EQ(LinkedConsole::of_code(linked.frames(), 0x03).size(), 24U);
-    ASSERT_EQ(state.port_write_index, 24);
-    ASSERT_EQ(state.port_read_index, 24);
+    ASSERT_EQ(state.serial_link.port_write_index(), 24);
+    ASSERT_EQ(state.serial_link.port_read_index(), 24);
 
     for (const Case& test : {Case{"Port Write ack", portWriteAck}, Case{"Port Read reply", portReadReply},
                              Case{"Port Debug Read reply", portDebugReply}}) {
@@ -80,8 +80,8 @@ TEST_F(SerialLinkRulesTest, StrayReplyAtTheEndOfASweepSendsNothing) {
         EXPECT_FALSE(any_pending());
         EXPECT_FALSE(state.serial_link.busy());
         // The sweeps stay ended: their counters do not run on towards a wrap to port 0.
-        EXPECT_EQ(state.port_write_index, 24);
-        EXPECT_EQ(state.port_read_index, 24);
+        EXPECT_EQ(state.serial_link.port_write_index(), 24);
+        EXPECT_EQ(state.serial_link.port_read_index(), 24);
     }
 }
 
@@ -89,7 +89,8 @@ TEST_F(SerialLinkRulesTest, NoRequestForAPortPastTheLastGoesOut) {
     quiet_link(true);
     for (std::uint8_t index : {24, 25, 56}) {
         SCOPED_TRACE(int{index});
-        state.port_write_index = state.port_read_index = index;
+        state.serial_link.set_port_write_index(index);
+        state.serial_link.set_port_read_index(index);
         for (const Request request : {Request::port_write, Request::port_read, Request::port_debug_read})
             state.serial_link.ask(request);
         for (int run = 0; run < 3; ++run) send_pending_requests(console);
@@ -97,7 +98,7 @@ TEST_F(SerialLinkRulesTest, NoRequestForAPortPastTheLastGoesOut) {
         EXPECT_FALSE(any_pending());
     }
     // The last port is written with its own index.
-    state.port_write_index = 23;
+    state.serial_link.set_port_write_index(23);
     form.Port_Description[23].set_text("Last");
     build_port_write(console);
     const auto frames = linked.frames();
@@ -146,7 +147,8 @@ TEST_F(SerialLinkRulesTest, ReceiveOverrunRunsTheSchedulerAndOtherEventsDoNot) {
 
 TEST_F(SerialLinkRulesTest, SchedulerServesWritesBeforeReadsInItsFixedOrder) {
     quiet_link(true);
-    state.port_write_index = state.port_read_index = 0;
+    state.serial_link.set_port_write_index(0);
+    state.serial_link.set_port_read_index(0);
     for (const Request request : {Request::port_debug_read, Request::port_read, Request::system_read,
                                   Request::port_write, Request::flash_write, Request::system_write})
         state.serial_link.ask(request);
@@ -193,7 +195,7 @@ TEST_F(SerialLinkRulesTest, EveryControlByteBitComesFromItsCheckBox) {
         form.DETECT_LEGACY_1[4].set_value(test.legacy ? vbChecked : vbUnchecked);
         form.PORT_SYS_MGMNT_2[4].set_value(test.enable ? vbChecked : vbUnchecked);
         state.serial_link.release();
-        state.port_write_index = 4;
+        state.serial_link.set_port_write_index(4);
         build_port_write(console);
         const auto frames = linked.frames();
         ASSERT_EQ(frames.size(), 1U);
@@ -213,7 +215,8 @@ TEST_F(SerialLinkRulesTest, WritesAndTheSystemReadRestartTheAutoRefreshCount) {
     form.Interval_Update.set_value(vbChecked);
     for (const auto& [name, build, restarts] : builders) {
         SCOPED_TRACE(name);
-        state.port_write_index = state.port_read_index = 0;
+        state.serial_link.set_port_write_index(0);
+        state.serial_link.set_port_read_index(0);
         form.Timer1.set_enabled(false);
         form.Timer1.set_enabled(true);
         linked.rig.loop.run_for(3 * second / 2);
@@ -241,7 +244,7 @@ TEST_F(SerialLinkRulesTest, ResetReplyBlocksTheConsoleForSixSeconds) {
 
 TEST_F(SerialLinkRulesTest, PortWriteAckMidSweepCancelsThePendingReads) {
     quiet_link(true);
-    state.port_write_index = 5;
+    state.serial_link.set_port_write_index(5);
     for (const Request request : {Request::system_read, Request::port_read, Request::port_debug_read})
         state.serial_link.ask(request);
     state.serial_link.hold();

@@ -32,7 +32,7 @@ Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<st
     send_pending_requests(console);
     // Normally left pending behind the System Read; its reply then starts
     // the write sweep over all ports.
-    state.port_write_index = 0;
+    state.serial_link.set_port_write_index(0);
     build_port_write(console);
     state.serial_link.start_single_shot();
     wait_seconds(console, 2.0F);
@@ -63,7 +63,7 @@ void send_port_control_serial(Console& console) {
     show_progress(console, 10);
     console.operations.progress(OperationKind::port_control, 10, ProcessForm::progressMax);
     wait_seconds(console, 1.0F);
-    state.port_write_index = 0;
+    state.serial_link.set_port_write_index(0);
     build_port_write(console);
     port_control_progress(console, 20);
     wait_seconds(console, 1.0F);

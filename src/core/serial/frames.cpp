@@ -16,7 +16,7 @@ namespace {
 
 // A read for a port past the last one is never sent.
 bool port_in_range(LinkState& state, Request request) {
-    if (state.port_read_index < portCount) return true;
+    if (state.serial_link.port_read_index() < portCount) return true;
     state.serial_link.drop(request);
     return false;
 }
@@ -79,7 +79,7 @@ void build_port_write(Console& console) {
         state.serial_link.ask(Request::port_write);
         return;
     }
-    const std::uint8_t index = state.port_write_index;
+    const std::uint8_t index = state.serial_link.port_write_index();
     // The hub has ports 0 to 23 only.
     if (index >= portCount) {
         state.serial_link.drop(Request::port_write);
@@ -107,14 +107,14 @@ void build_system_read(Console& console) {
 void build_port_read(Console& console) {
     LinkState& state = console.state;
     if (!port_in_range(state, Request::port_read) || !state.serial_link.claim(Request::port_read)) return;
-    state.tx_frame = port_read_frame(state.port_read_index);
+    state.tx_frame = port_read_frame(state.serial_link.port_read_index());
     send_request(console);
 }
 
 void build_port_debug_read(Console& console) {
     LinkState& state = console.state;
     if (!port_in_range(state, Request::port_debug_read) || !state.serial_link.claim(Request::port_debug_read)) return;
-    state.tx_frame = port_debug_read_frame(state.port_read_index);
+    state.tx_frame = port_debug_read_frame(state.serial_link.port_read_index());
     send_request(console);
 }
 

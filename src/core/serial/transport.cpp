@@ -178,14 +178,6 @@ void serial_receive(Console& console) {
 void dispatch_reply(Console& console) {
     LinkState& state = console.state;
     const std::uint8_t code = state.rx_frame[0];
-    // A reply that moves a sweep's counter past the last port is a stray one
-    // after the sweep's end: it asks for nothing more, and the counter stays
-    // at the end rather than wrapping round to port 0.
-    auto past_last = [](std::uint8_t& index) {
-        if (index <= portCount) return false;
-        index = portCount;
-        return true;
-    };
     switch (code) {
         case codeReset:
             console.loop.sleep_ms(resetPauseMs);
@@ -194,50 +186,47 @@ void dispatch_reply(Console& console) {
             state.received.add(console.serial.input());
             break;
         case codePortWrite:
-            ++state.port_write_index;
-            if (past_last(state.port_write_index)) break;
-            if (state.port_write_index == portCount) {
-                state.serial_link.ask(Request::system_read);
-            } else {
-                state.serial_link.ask(Request::port_write);
-                state.serial_link.drop(Request::system_read);
-                state.serial_link.drop(Request::port_read);
-                state.serial_link.drop(Request::port_debug_read);
+            // A stray reply after the sweep's end asks for nothing more.
+            switch (state.serial_link.advance_port_write()) {
+                case SweepStep::stray: break;
+                case SweepStep::last_port_done: state.serial_link.ask(Request::system_read); break;
+                case SweepStep::next_port:
+                    state.serial_link.ask(Request::port_write);
+                    state.serial_link.drop(Request::system_read);
+                    state.serial_link.drop(Request::port_read);
+                    state.serial_link.drop(Request::port_debug_read);
+                    break;
             }
             break;
         case codeSystemRead:
             if (!decode_reply(console, readReplyLength)) break;
             decode_system_status(console);
             if (!state.serial_link.single_shot()) {
-                state.port_read_index = 0;
+                state.serial_link.set_port_read_index(0);
                 state.serial_link.ask(Request::port_read);
             }
             break;
         case codePortRead:
             if (!decode_reply(console, readReplyLength)) break;
-            decode_port_status(console, state.port_read_index);
-            if (!state.serial_link.single_shot()) {
-                ++state.port_read_index;
-                if (past_last(state.port_read_index)) break;
-                if (state.port_read_index == portCount) {
+            decode_port_status(console, state.serial_link.port_read_index());
+            if (state.serial_link.single_shot()) break;
+            switch (state.serial_link.advance_port_read()) {
+                case SweepStep::stray: break;
+                case SweepStep::last_port_done:
                     // Every port's status is read: the sweep's readings are complete.
                     console.history.add(console.loop.wall_time());
                     state.settings_reload_pending = false;
-                    state.port_read_index = 0;
+                    state.serial_link.set_port_read_index(0);
                     state.serial_link.ask(Request::port_debug_read);
-                } else {
-                    state.serial_link.ask(Request::port_read);
-                }
+                    break;
+                case SweepStep::next_port: state.serial_link.ask(Request::port_read); break;
             }
             break;
         case codePortDebugRead:
             if (!decode_reply(console, debugReplyLength)) break;
-            decode_port_debug(console, state.port_read_index);
-            if (!state.serial_link.single_shot()) {
-                ++state.port_read_index;
-                if (!past_last(state.port_read_index) && state.port_read_index < portCount)
-                    state.serial_link.ask(Request::port_debug_read);
-            }
+            decode_port_debug(console, state.serial_link.port_read_index());
+            if (!state.serial_link.single_shot() && state.serial_link.advance_port_read() == SweepStep::next_port)
+                state.serial_link.ask(Request::port_debug_read);
             break;
         case codeSystemWrite:
         case codeFlashWrite:

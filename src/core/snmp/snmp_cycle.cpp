@@ -116,7 +116,7 @@ void read_port(Console& console, int p) {
     const int instance = p + 1;
     form.Legacy_Label.set_visible(form.DETECT_LEGACY_1[index].checked());
     const unsigned link = state.link_changes;
-    state.port_read_index = static_cast<std::uint8_t>(p);
+    state.serial_link.set_port_read_index(static_cast<std::uint8_t>(p));
     fresh_frame(state, 5, static_cast<std::uint8_t>(p));
     state.decode_frame[14] = 1;
 

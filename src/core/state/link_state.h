@@ -10,14 +10,13 @@
 #include "core/protocol/frame_assembler.h"
 #include "core/state/dialog_state.h"
 #include "core/state/download_session.h"
+#include "core/state/port_count.h"
 #include "core/state/serial_link.h"
 #include "core/state/snmp_session.h"
 
 namespace talvern {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr int portCount = 24;
 
 // The kind of a link to a hub; `none` before any link is set up.
 enum class LinkType : std::uint8_t { none, serial, snmp };
@@ -52,9 +51,7 @@ struct LinkState {
         settings_reload_pending = true;
     }
 
-    // Sweeps
-    std::uint8_t port_write_index = 0;
-    std::uint8_t port_read_index = 0;
+    // Ports the hub has
     int system_port_count = portCount;
 
     // Frames

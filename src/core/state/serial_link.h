@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/state/port_count.h"
+
 namespace talvern {
 
 // The requests the serial scheduler serves, in the order it serves them:
@@ -16,7 +18,13 @@ constexpr std::size_t requestCount = 6;
 // code answers no request of ours, or nothing came in time.
 enum class Exchange : std::uint8_t { none, answered, bad_checksum, unexpected };
 
-// One request in flight at a time, and the requests waiting for the link.
+// Where a sweep over the ports went with its latest reply: on to the next
+// port, past the last port (the sweep is complete), or nowhere, for a stray
+// reply after the sweep's end.
+enum class SweepStep : std::uint8_t { next_port, last_port_done, stray };
+
+// One request in flight at a time, the requests waiting for the link and
+// where the sweeps over the ports have got to.
 class SerialLink {
 public:
     // An exchange is in flight, or the link is held for something else.
@@ -62,6 +70,15 @@ public:
     void set_flash_write_save(bool save) { flash_write_save_ = save; }
     bool flash_write_save() const { return flash_write_save_; }
 
+    // The port the next Port Write writes, and the next Port Read or Port
+    // Debug Read reads.
+    std::uint8_t port_write_index() const { return port_write_index_; }
+    std::uint8_t port_read_index() const { return port_read_index_; }
+    void set_port_write_index(std::uint8_t index) { port_write_index_ = index; }
+    void set_port_read_index(std::uint8_t index) { port_read_index_ = index; }
+    SweepStep advance_port_write() { return advance(port_write_index_); }
+    SweepStep advance_port_read() { return advance(port_read_index_); }
+
     void ended(Exchange result) {
         last_exchange_ = result;
         ++exchanges_ended_;
@@ -72,12 +89,24 @@ public:
 
 private:
     static constexpr std::size_t index(Request request) { return static_cast<std::size_t>(request); }
+    // A stray reply leaves the index at the end rather than wrapping round
+    // to port 0.
+    static SweepStep advance(std::uint8_t& port) {
+        ++port;
+        if (port > portCount) {
+            port = portCount;
+            return SweepStep::stray;
+        }
+        return port == portCount ? SweepStep::last_port_done : SweepStep::next_port;
+    }
 
     bool busy_ = false;
     std::array<bool, requestCount> pending_{};
     bool single_shot_ = false;
     bool reset_requested_ = false;
     bool flash_write_save_ = false;
+    std::uint8_t port_write_index_ = 0;
+    std::uint8_t port_read_index_ = 0;
     Exchange last_exchange_ = Exchange::none;
     unsigned exchanges_ended_ = 0;
 };
