@@ -132,11 +132,10 @@ void resume_link_watch(Console& console) {
 
 void wait_while_busy(Console& console) {
     EventLoop& loop = console.loop;
-    const double start = loop.time_of_day();
-    const double end = start + busyWaitLimitSeconds;
+    const double end = loop.monotonic_seconds() + busyWaitLimitSeconds;
     while (console.state.serial_link.busy()) {
-        const double now = loop.time_of_day();
-        if (now < start || now >= end) return;
+        const double now = loop.monotonic_seconds();
+        if (now >= end) return;
         loop.process_events(static_cast<int>((end - now) * 1000.0) + 1);
     }
 }

@@ -1,7 +1,5 @@
 #include "core/serial/scheduler.h"
 
-#include <algorithm>
-
 #include "core/console/console.h"
 #include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
@@ -49,17 +47,13 @@ void restart_auto_refresh(Console& console) {
 
 void wait_seconds(Console& console, float seconds) {
     EventLoop& loop = console.loop;
-    auto clock = [&loop] { return static_cast<float>(loop.time_of_day()); };
-    float start = clock();
-    float end = start + seconds;
+    const double end = loop.monotonic_seconds() + seconds;
     for (;;) {
-        // Sleep until the next event, the end or midnight, whichever is first.
-        const float now = clock();
-        const int wait_ms = static_cast<int>(std::min(end - now, 86400.0F - now) * 1000.0F) + 1;
+        // Sleep until the next event or the end, whichever is first.
+        const int wait_ms = static_cast<int>((end - loop.monotonic_seconds()) * 1000.0) + 1;
         loop.process_events(wait_ms > 0 ? wait_ms : 0);
-        if (clock() < start) start = end = clock();
         loop.process_events(0);
-        if (clock() > end) return;
+        if (loop.monotonic_seconds() > end) return;
     }
 }
 

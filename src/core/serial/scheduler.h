@@ -11,7 +11,7 @@ void send_pending_requests(Console& console);
 void reset_link_state(Console& console);
 // The next status poll comes a full interval from now.
 void restart_auto_refresh(Console& console);
-// Waits while events run; a wait spanning midnight ends at the first check after it.
+// Waits while events run, for its full time even across midnight or a clock change.
 void wait_seconds(Console& console, float seconds);
 
 void on_timer1_tick(Console& console);

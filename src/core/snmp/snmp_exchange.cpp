@@ -85,7 +85,7 @@ bool wait_loop(Console& console) {
     request.community = state.read_community;
     state.snmp_reply_flag = false;
     for (int tries = 0;;) {
-        const double sent_at = console.loop.time_of_day();
+        const double sent_at = console.loop.monotonic_seconds();
         if (!exchange(console, request).ok) {
             if (state.connection_type == LinkType::snmp) apply_snmp_loss_rule(console);
             return false;
@@ -93,7 +93,7 @@ bool wait_loop(Console& console) {
         // One turn at least, so that a pass of many reads keeps the window alive.
         do {
             console.loop.process_events(0);
-        } while (!state.snmp_reply_flag && console.loop.time_of_day() <= sent_at + pollingWaitSeconds);
+        } while (!state.snmp_reply_flag && console.loop.monotonic_seconds() <= sent_at + pollingWaitSeconds);
         if (request.error_status == 0) {
             if (request.value.empty()) state.snmp_reply_flag = false;
             if (!state.snmp_reply_flag && ++tries < pollingSends) continue;
