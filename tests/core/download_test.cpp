@@ -575,7 +575,7 @@ TEST_P(ReportFormTest, EitherFormStartsTheDownload) {
     form.sw_download_button.click();
     ASSERT_TRUE(finished());
     EXPECT_EQ(message_texts().back(), eof);
-    EXPECT_EQ(state.checksum_error_count, 0);
+    EXPECT_EQ(state.serial_link.checksum_errors(), 0);
     if (device) {
         EXPECT_EQ(device->written.back(), "RST");
     } else {

@@ -39,7 +39,7 @@ TEST_F(FramesTest, ReadRequestsHaveFixedBytes) {
     console.state.serial_link.set_port_read_index(0);
     build_port_debug_read(console);
     EXPECT_EQ(sent(), (Bytes{0x08, 0x00, 0x00, 0x08}));
-    EXPECT_EQ(console.state.received.awaited(), 16);
+    EXPECT_EQ(console.state.serial_link.received().awaited(), 16);
 }
 
 TEST_F(FramesTest, SystemWriteWithEverythingClear) {
@@ -49,7 +49,7 @@ TEST_F(FramesTest, SystemWriteWithEverythingClear) {
     console.main.CALIBRATE_CURRENT.set_value(vbUnchecked);
     build_system_write(console);
     EXPECT_EQ(sent(), with_blanks({0x02, 0x03, 0, 0, 0, 0, 0, 0}, {0x01, 0x45}));
-    EXPECT_EQ(console.state.received.awaited(), 4);
+    EXPECT_EQ(console.state.serial_link.received().awaited(), 4);
 }
 
 TEST_F(FramesTest, SystemWriteRequestsCalibrationOnce) {

@@ -55,7 +55,7 @@ TEST_F(LinkStatusTest, SerialLinkSaysItsPortTheLastReplyAndWarnsWhenQuietForLong
     EXPECT_EQ(status.text, serial_text("no reply for 2 s"));
     EXPECT_TRUE(status.warning);
 
-    console.state.checksum_error_count = 3;
+    for (int i = 0; i < 3; ++i) console.state.serial_link.count_checksum_error();
     EXPECT_EQ(link_status(console).text, serial_text("no reply for 2 s", 3));
 
     console.serial.close();

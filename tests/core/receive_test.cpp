@@ -60,8 +60,7 @@ TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
         SCOPED_TRACE(c.what);
         console.main.DebugLog.clear();
         rig.serial.discard_input();
-        state.received.take_all();  // each case starts with nothing held
-        state.checksum_error_count = 0;
+        state.serial_link.received().take_all();  // each case starts with nothing held
         state.serial_link.hold();
         DownloadSessionWriter(state.download).set_prompt_showing(c.prompt_active);
         state.link_mode = c.link_mode;
@@ -135,7 +134,7 @@ TEST_F(ReceiveTest, EachExchangeSaysWhatBecameOfIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        state.received.take_all();
+        state.serial_link.received().take_all();
         state.serial_link.hold();
         state.serial_link.ended(Exchange::none);
         const unsigned before = state.serial_link.exchanges_ended();

@@ -49,7 +49,7 @@ public:
         }
         rig.loop.run_for(400'000);  // past the time a reply is overdue
         return {received_lines(console.main.DebugLog.items()), telemetry, rig.serial.take_written(),
-                console.state.checksum_error_count};
+                console.state.serial_link.checksum_errors()};
     }
     // The bytes cross the line one at a time.
     Outcome trickle(const Bytes& bytes) {
@@ -132,7 +132,7 @@ TEST(ReceivedFrames, LeftoverBytesAfterAReplyAreDiscardedByTheNextRequest) {
     const Outcome outcome = receiver.deliver({joined(reply, {0x05, 0x07, 0x00})});
     EXPECT_EQ(outcome.log.size(), 1U);
     EXPECT_EQ(outcome.checksum_errors, 0);
-    EXPECT_EQ(receiver.console.state.received.held(), 0U);
+    EXPECT_EQ(receiver.console.state.serial_link.received().held(), 0U);
     EXPECT_EQ(outcome.written, (Bytes{0x05, 0x07, 0x00, 0x0C}));
 }
 

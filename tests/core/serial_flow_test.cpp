@@ -182,7 +182,7 @@ TEST_F(CorruptingHubTest, BadChecksumIsLoggedAndNothingIsSent) {
     EXPECT_EQ(frames(), (std::vector<Bytes>{{0x00, 0x00, 0x00}, {0x04, 0x00, 0x04}}));
     EXPECT_TRUE(log_has(" Checksum Error (1)"));
     EXPECT_FALSE(state.serial_link.busy());
-    EXPECT_EQ(state.checksum_error_count, 1);
+    EXPECT_EQ(state.serial_link.checksum_errors(), 1);
     EXPECT_EQ(form.SYSTEM_STATUS.caption(), "No Connection");
 
     rig.loop.run_for(second + second / 2);  // the next poll tries again

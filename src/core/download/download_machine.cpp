@@ -62,8 +62,7 @@ void report_reply(Console& console) {
     LinkState& state = console.state;
     const Bytes& chunk = state.rx_frame;
     if (chunk.size() < 3 || !frame_sum_checks(chunk, chunk.size())) {
-        ++state.checksum_error_count;
-        log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
+        log_message(console, "Checksum Error (" + std::to_string(state.serial_link.count_checksum_error()) + ")");
         report_download_failure(console, Outcome::refused("Download Report with bad checksum...????"));
         end_download_and_resume(console);
         return;

@@ -70,7 +70,7 @@ LinkStatus link_status(const Console& console) {
         } else {
             describe_replies(console, status);
         }
-        status.text += separator + std::to_string(state.checksum_error_count) + " checksum errors";
+        status.text += separator + std::to_string(state.serial_link.checksum_errors()) + " checksum errors";
         return status;
     }
     status.text = "SNMP " + state.agent_address + separator;

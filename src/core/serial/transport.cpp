@@ -59,8 +59,7 @@ void handle_frame(Console& console, FrameAssembler::Frame frame) {
         dispatch_reply(console);
         return;
     }
-    ++state.checksum_error_count;
-    log_message(console, "Checksum Error (" + std::to_string(state.checksum_error_count) + ")");
+    log_message(console, "Checksum Error (" + std::to_string(state.serial_link.count_checksum_error()) + ")");
     state.serial_link.ended(Exchange::bad_checksum);
     state.serial_link.release();
 }
@@ -96,7 +95,7 @@ void open_serial_port(Console& console) {
                         port.device_path(console.state.com_port) + ") could not be opened: " + opened.reason);
         return;
     }
-    console.state.received.take_all();
+    console.state.serial_link.received().take_all();
     await_reply(console, 1);
 }
 
@@ -114,7 +113,7 @@ void serial_write(Console& console, int reply_length) {
 // late may be the telemetry of a hub that restarted in its place: from then on
 // the port wakes at the telemetry's length too.
 void await_reply(Console& console, int reply_length) {
-    FrameAssembler& received = console.state.received;
+    FrameAssembler& received = console.state.serial_link.received();
     received.await(reply_length);
     console.serial.set_rthreshold(received.wanted());
     Timer& overdue = console.main.reply_overdue_timer;
@@ -125,12 +124,12 @@ void await_reply(Console& console, int reply_length) {
 void on_reply_overdue(Console& console) {
     console.main.reply_overdue_timer.set_enabled(false);
     if (!console.serial.port_open()) return;
-    console.state.received.watch_for_telemetry();
-    console.serial.set_rthreshold(console.state.received.wanted());
+    console.state.serial_link.received().watch_for_telemetry();
+    console.serial.set_rthreshold(console.state.serial_link.received().wanted());
 }
 
 void await_download_report(Console& console) {
-    FrameAssembler& received = console.state.received;
+    FrameAssembler& received = console.state.serial_link.received();
     received.await(ackReplyLength, FrameAssembler::Cut::download_report);
     console.serial.set_rthreshold(received.wanted());
 }
@@ -139,14 +138,14 @@ bool discard_received(Console& console) {
     if (!console.serial.discard_input()) return false;
     // A whole status telemetry read meanwhile is kept: it reports a restart,
     // not the rest of a reply.
-    console.state.received.discard();
+    console.state.serial_link.received().discard();
     return true;
 }
 
 bool take_held_chunk(Console& console) {
     LinkState& state = console.state;
-    if (state.received.held() == 0) return false;
-    state.rx_frame = state.received.take_all();
+    if (state.serial_link.received().held() == 0) return false;
+    state.rx_frame = state.serial_link.received().take_all();
     log_rx(console, static_cast<int>(state.rx_frame.size()) - 1);
     trace_rx(console, state.rx_frame);
     return true;
@@ -165,14 +164,14 @@ void serial_receive(Console& console) {
     }
     const Bytes input = console.serial.input();
     if (input.empty()) return;
-    state.received.add(input);
+    state.serial_link.received().add(input);
     // A handler may send, discarding what is held, or let events run that
     // read more: each turn takes whatever is whole now.
-    while (auto frame = state.received.take()) {
+    while (auto frame = state.serial_link.received().take()) {
         handle_frame(console, std::move(*frame));
         if (state.link_mode != LinkType::serial) return;
     }
-    console.serial.set_rthreshold(state.received.wanted());
+    console.serial.set_rthreshold(state.serial_link.received().wanted());
 }
 
 void dispatch_reply(Console& console) {
@@ -183,7 +182,7 @@ void dispatch_reply(Console& console) {
             console.loop.sleep_ms(resetPauseMs);
             // The hub's telemetry after its restart may have come meanwhile:
             // read it before the next request discards what waits.
-            state.received.add(console.serial.input());
+            state.serial_link.received().add(console.serial.input());
             break;
         case codePortWrite:
             // A stray reply after the sweep's end asks for nothing more.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/platform/snmp_manager.h"
-#include "core/protocol/frame_assembler.h"
 #include "core/state/dialog_state.h"
 #include "core/state/download_session.h"
 #include "core/state/port_count.h"
@@ -58,8 +57,6 @@ struct LinkState {
     Bytes tx_frame;
     Bytes rx_frame;
     Bytes decode_frame;
-    FrameAssembler received;  // read from the port, not yet handled
-    int checksum_error_count = 0;
 
     // Link supervision
     bool link_watch_paused = false;

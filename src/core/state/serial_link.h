@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/protocol/frame_assembler.h"
 #include "core/state/port_count.h"
 
 namespace talvern {
@@ -79,6 +80,15 @@ public:
     SweepStep advance_port_write() { return advance(port_write_index_); }
     SweepStep advance_port_read() { return advance(port_read_index_); }
 
+    // What the port brought and was not yet handled.
+    FrameAssembler& received() { return received_; }
+    const FrameAssembler& received() const { return received_; }
+
+    // Replies that failed their checksum since the console started; returns
+    // the count with this one.
+    int count_checksum_error() { return ++checksum_errors_; }
+    int checksum_errors() const { return checksum_errors_; }
+
     void ended(Exchange result) {
         last_exchange_ = result;
         ++exchanges_ended_;
@@ -107,6 +117,8 @@ private:
     bool flash_write_save_ = false;
     std::uint8_t port_write_index_ = 0;
     std::uint8_t port_read_index_ = 0;
+    FrameAssembler received_;
+    int checksum_errors_ = 0;
     Exchange last_exchange_ = Exchange::none;
     unsigned exchanges_ended_ = 0;
 };
