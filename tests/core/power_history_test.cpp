@@ -30,7 +30,6 @@ protected:
 
     void start() { load_main_window(console); }
 
-    sim::VirtualPlatform rig;
     ScratchFolder scratch;
     sim::VirtualHub hub;
     const PowerHistory& history = console.history;

@@ -35,12 +35,10 @@ std::string one_line(const std::string& text) {
 }
 
 // Why linking on serial port `number` failed: the port did not open (the
-// event log tells the device and the reason), or no hub answered on the
-// device, which no settings file may have chosen.
+// link keeps the device and the reason), or no hub answered on the device,
+// which no settings file may have chosen.
 std::string serial_link_failure(Console& console, int number, bool ini_option) {
-    const ListItems& lines = console.main.DebugLog.items();
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        if (line->find(" could not be opened: ") != std::string::npos) return line->substr(line->find("COM"));
+    if (!console.state.serial_open_failure.empty()) return console.state.serial_open_failure;
     const std::string port = "COM" + std::to_string(number);
     std::string text = "no hub answered on " + port + " (" + console.serial.device_path(number);
     const std::string settings = console.settings_file();

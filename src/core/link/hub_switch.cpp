@@ -44,8 +44,7 @@ void switch_serial_hub(Console& console) {
     // A short opening first, as the hub expects after a change of port.
     serial.set_comm_port(state.com_port);
     if (const OpenResult opened = serial.open(); !opened.ok()) {
-        console.message("COM" + std::to_string(state.com_port) + " (" + serial.device_path(state.com_port) +
-                        ") could not be opened: " + opened.reason);
+        console.message(serial_open_failed(console, state.com_port, opened.reason));
         return resume_watch(console);
     }
     wait_seconds(console, 0.5F);

@@ -8,6 +8,7 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/transport.h"
 #include "core/state/link_constants.h"
 
 namespace talvern {
@@ -26,9 +27,8 @@ void no_hub(Console& console) {
 // A port that would not open: the message stays the probe's own; why, and
 // which device it was, go to the log and beside the port.
 void port_not_opened(Console& console, int number, const std::string& reason) {
-    const std::string path = console.serial.device_path(number);
-    log_message(console, "COM" + std::to_string(number) + " (" + path + ") could not be opened: " + reason);
-    console.select_link.PortPath.set_caption(path + ": " + reason);
+    log_message(console, serial_open_failed(console, number, reason));
+    console.select_link.PortPath.set_caption(console.serial.device_path(number) + ": " + reason);
     no_hub(console);
 }
 
@@ -59,6 +59,7 @@ void probe_chosen_port(Console& console) {
     port.set_comm_port(number);
     const OpenResult opened = port.open();
     if (!opened.ok()) return port_not_opened(console, number, opened.reason);
+    console.state.serial_open_failure.clear();
     console.loop.process_events(0);
     port.set_input_len(identifyReplyMax);
     port.set_input_mode(1);

@@ -91,12 +91,18 @@ void open_serial_port(Console& console) {
     port.set_input_mode(1);
     const OpenResult opened = port.open();
     if (!opened.ok()) {
-        console.message("COM" + std::to_string(console.state.com_port) + " (" +
-                        port.device_path(console.state.com_port) + ") could not be opened: " + opened.reason);
+        console.message(serial_open_failed(console, console.state.com_port, opened.reason));
         return;
     }
+    console.state.serial_open_failure.clear();
     console.state.serial_link.received().take_all();
     await_reply(console, 1);
+}
+
+std::string serial_open_failed(Console& console, int number, const std::string& reason) {
+    console.state.serial_open_failure =
+        "COM" + std::to_string(number) + " (" + console.serial.device_path(number) + ") could not be opened: " + reason;
+    return console.state.serial_open_failure;
 }
 
 void serial_write(Console& console, int reply_length) {

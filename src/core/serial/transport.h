@@ -8,6 +8,8 @@ class Console;
 // reloads the hub's settings.
 void open_link(Console& console);
 void open_serial_port(Console& console);
+// Keeps why serial port `number` would not open, and returns the text that says so.
+std::string serial_open_failed(Console& console, int number, const std::string& reason);
 // Writes tx_frame, expecting a reply of `reply_length` bytes.
 void serial_write(Console& console, int reply_length);
 // The next reply to wait for is `reply_length` bytes long.

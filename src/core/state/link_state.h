@@ -33,6 +33,9 @@ struct LinkState {
     std::string read_community;
     std::string set_community;
     bool com_scan_found = false;
+    // Why the serial port last failed to open, as the operator is told
+    // ("COM1 (/dev/ttyS0) could not be opened: ..."); empty once it opens.
+    std::string serial_open_failure;
     bool exit_requested = false;
     bool ignore_next_hub_click = false;
 
