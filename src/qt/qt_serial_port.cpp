@@ -370,7 +370,7 @@ qint64 QtSerialPort::write_through(const char* data, qint64 size) {
 void QtSerialPort::take_hidden_bytes() {
 #ifdef Q_OS_UNIX
     int waiting = 0;
-    if (driver_read_ || ::ioctl(terminal(), FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    if (std::exchange(driver_read_, false) || ::ioctl(terminal(), FIONREAD, &waiting) != 0 || waiting <= 0) return;
     end_quiet();
     set_wake_count(1);
     port_.waitForReadyRead(0);

@@ -110,7 +110,7 @@ private:
     int terminal_fd_ = -1;  // a second descriptor of the open terminal
     int quiet_fd_ = -1;     // never readable
     bool quiet_ = false;
-    bool driver_read_ = false;  // while a reply read from the driver just now is raised
+    bool driver_read_ = false;  // the driver was read just now: the next input need not ask it
     QTimer quiet_timer_;
 };
 
