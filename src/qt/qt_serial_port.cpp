@@ -1,10 +1,8 @@
 #include "qt/qt_serial_port.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QFile>
 #include <QSerialPortInfo>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -20,15 +18,11 @@
 #include <linux/serial.h>
 #endif
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
-#ifdef __linux__
-#include <sys/eventfd.h>
 #endif
 
 namespace talvern::qt {
@@ -99,25 +93,12 @@ OpenResult open_failure(QSerialPort::SerialPortError error, const QString& text,
 
 bool file_exists(const std::string& path) { return QFile::exists(QFile::decodeName(path.c_str())); }
 
-// Far below the shortest time the link gives a reply; a longer reply wakes
-// the loop byte by byte for the rest.
-constexpr qint64 quietMaxMs = 20;
-
-// Bits a character takes on the line: start, data, parity and stop bits.
-qint64 character_bits(const QSerialPort& port) {
-    return 1 + port.dataBits() + (port.parity() == QSerialPort::NoParity ? 0 : 1) +
-           (port.stopBits() == QSerialPort::TwoStop ? 2 : 1);
-}
-
 }  // namespace
 
 QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::move(program_folder)) {
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_data_arrived(); });
     raise_timer_.setSingleShot(true);
     QObject::connect(&raise_timer_, &QTimer::timeout, &port_, [this] { deliver_raised(); });
-    quiet_timer_.setSingleShot(true);
-    quiet_timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&quiet_timer_, &QTimer::timeout, &port_, [this] { on_quiet_over(); });
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
         QObject::connect(loop, &QAbstractEventDispatcher::awake, &port_, [this] { input_discarded_ = false; });
         sees_loop_turns_ = true;
@@ -128,9 +109,7 @@ QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::mo
 
 QtSerialPort::~QtSerialPort() {
     port_.disconnect();
-    end_quiet();
     if (port_.isOpen()) port_.close();
-    close_quiet_descriptors();
 }
 
 std::string QtSerialPort::device_path(int number) const {
@@ -162,7 +141,6 @@ std::string QtSerialPort::no_device_reason() const {
 
 void QtSerialPort::set_settings(const std::string& settings) {
     settings_ = settings;
-    end_quiet();
     if (port_.isOpen()) apply_settings();
 }
 
@@ -192,10 +170,6 @@ OpenResult QtSerialPort::open() {
         return failed;
     }
     opened_path_ = path;
-#ifdef __linux__
-    terminal_fd_ = ::fcntl(static_cast<int>(port_.handle()), F_DUPFD_CLOEXEC, 0);
-    quiet_fd_ = terminal_fd_ < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-#endif
     written_since_discard_ = true;
     input_discarded_ = false;
     receive_signalled_ = false;
@@ -210,68 +184,7 @@ void QtSerialPort::close() {
     ++generation_;
     receive_signalled_ = false;
     opened_path_.clear();
-    end_quiet();
     if (port_.isOpen()) port_.close();
-    close_quiet_descriptors();
-}
-
-void QtSerialPort::close_quiet_descriptors() {
-#ifdef Q_OS_UNIX
-    if (terminal_fd_ >= 0) ::close(terminal_fd_);
-    if (quiet_fd_ >= 0) ::close(quiet_fd_);
-#endif
-    terminal_fd_ = -1;
-    quiet_fd_ = -1;
-}
-
-int QtSerialPort::terminal() const { return terminal_fd_ >= 0 ? terminal_fd_ : static_cast<int>(port_.handle()); }
-
-// Only a request written whole, with nothing left in Qt's buffer to write,
-// starts one: Qt writes that buffer through the descriptor number.
-void QtSerialPort::begin_quiet(qint64 request_bytes) {
-#ifdef __linux__
-    const qint64 missing = rthreshold_ - port_.bytesAvailable();
-    if (quiet_ || quiet_fd_ < 0 || missing <= 0 || port_.bytesToWrite() > 0 || port_.baudRate() <= 0) return;
-    // No reply is whole before the request and the reply have crossed the
-    // line; a millisecond more for the hub to turn round.
-    const qint64 bits = (request_bytes + missing) * character_bits(port_);
-    const qint64 ms = std::min(quietMaxMs, (bits * 1000 + port_.baudRate() - 1) / port_.baudRate() + 1);
-    if (ms < 1 || ::dup3(quiet_fd_, static_cast<int>(port_.handle()), O_CLOEXEC) < 0) return;
-    quiet_ = true;
-    quiet_timer_.start(static_cast<int>(ms));
-#endif
-}
-
-void QtSerialPort::end_quiet() {
-    if (!quiet_) return;
-    quiet_ = false;
-    quiet_timer_.stop();
-#ifdef __linux__
-    ::dup3(terminal_fd_, static_cast<int>(port_.handle()), O_CLOEXEC);
-#endif
-}
-
-// A reply whole by now is read and raised at once rather than at the loop's
-// next turns; otherwise the loop wakes when the rest arrives.
-void QtSerialPort::on_quiet_over() {
-    end_quiet();
-#ifdef Q_OS_UNIX
-    int waiting = 0;
-    if (!port_.isOpen() || ::ioctl(terminal(), FIONREAD, &waiting) != 0 || waiting <= 0 ||
-        waiting < rthreshold_ - port_.bytesAvailable())
-        return;
-    QSocketNotifier* reader = nullptr;
-    for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) reader = notifier;
-    if (reader == nullptr) return;
-    QEvent readable(QEvent::SockAct);
-    QCoreApplication::sendEvent(reader, &readable);
-    if (raised_.empty()) return;
-    raise_timer_.stop();
-    driver_read_ = true;
-    deliver_raised();
-    driver_read_ = false;
-#endif
 }
 
 void QtSerialPort::set_rthreshold(int bytes) {
@@ -294,7 +207,7 @@ void QtSerialPort::set_wake_count(int bytes) {
     // The terminal is set only when the count changes: a sweep mostly
     // awaits replies of one length.
     if (!port_.isOpen() || bytes == wake_count_) return;
-    const int fd = terminal();
+    const int fd = static_cast<int>(port_.handle());
     termios line{};
     if (::tcgetattr(fd, &line) != 0) return;
     line.c_cc[VMIN] = static_cast<cc_t>(bytes);
@@ -309,10 +222,7 @@ bool QtSerialPort::discard_input() {
     if (!port_.isOpen()) return false;
     // A second discard before the loop turns again or anything is written:
     // what reached the driver since is taken as coming just after it.
-    if (!sees_loop_turns_ || !input_discarded_) {
-        end_quiet();
-        port_.clear(QSerialPort::Input);
-    }
+    if (!sees_loop_turns_ || !input_discarded_) port_.clear(QSerialPort::Input);
     input_discarded_ = true;
     port_.readAll();  // what Qt had already taken from the driver
     receive_signalled_ = false;
@@ -324,15 +234,6 @@ bool QtSerialPort::discard_output() {
     // Nothing written since the last discard: the driver's queue is still empty.
     if (!written_since_discard_) return true;
     written_since_discard_ = false;
-#ifdef Q_OS_UNIX
-    // The console discards its input right after, before each request: one
-    // call flushes both queues, and that discard leaves the driver alone.
-    if (sees_loop_turns_ && port_.bytesToWrite() == 0 && ::tcflush(terminal(), TCIOFLUSH) == 0) {
-        input_discarded_ = true;
-        return true;
-    }
-#endif
-    end_quiet();
     return port_.clear(QSerialPort::Output);
 }
 
@@ -343,11 +244,7 @@ bool QtSerialPort::output(const Bytes& bytes) {
     const char* data = reinterpret_cast<const char*>(bytes.data());
     const auto size = static_cast<qint64>(bytes.size());
     const qint64 written = write_through(data, size);
-    if (written == size) {
-        begin_quiet(size);
-        return true;
-    }
-    end_quiet();
+    if (written == size) return true;
     if (port_.write(data + written, size - written) != size - written) return false;
     port_.flush();  // out now, not at the loop's next turn
     return true;
@@ -358,7 +255,7 @@ bool QtSerialPort::output(const Bytes& bytes) {
 qint64 QtSerialPort::write_through(const char* data, qint64 size) {
 #ifdef Q_OS_UNIX
     if (port_.bytesToWrite() > 0) return 0;
-    const ssize_t written = ::write(terminal(), data, static_cast<std::size_t>(size));
+    const ssize_t written = ::write(static_cast<int>(port_.handle()), data, static_cast<std::size_t>(size));
     return std::max<qint64>(written, 0);
 #else
     (void)data;
@@ -370,8 +267,7 @@ qint64 QtSerialPort::write_through(const char* data, qint64 size) {
 void QtSerialPort::take_hidden_bytes() {
 #ifdef Q_OS_UNIX
     int waiting = 0;
-    if (std::exchange(driver_read_, false) || ::ioctl(terminal(), FIONREAD, &waiting) != 0 || waiting <= 0) return;
-    end_quiet();
+    if (::ioctl(static_cast<int>(port_.handle()), FIONREAD, &waiting) != 0 || waiting <= 0) return;
     set_wake_count(1);
     port_.waitForReadyRead(0);
 #endif
@@ -439,7 +335,7 @@ bool QtSerialPort::overrun_since_last_check() {
 #ifdef __linux__
     if (!counts_overruns_) return false;
     serial_icounter_struct counts{};
-    if (::ioctl(terminal(), TIOCGICOUNT, &counts) != 0) {
+    if (::ioctl(static_cast<int>(port_.handle()), TIOCGICOUNT, &counts) != 0) {
         // A pseudo-terminal or USB adapter without counters: not asked again while open.
         counts_overruns_ = errno != ENOTTY && errno != EINVAL;
         return false;

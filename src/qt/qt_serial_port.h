@@ -67,16 +67,6 @@ private:
     // Writes straight to the device when nothing waits in Qt's buffer;
     // returns the bytes written.
     qint64 write_through(const char* data, qint64 size);
-    // The loop's poll set keeps the port's descriptor number; for a reply's
-    // wire time after a request that number stands for a descriptor that is
-    // never readable, so the paced reply does not wake the loop at each byte.
-    // What arrived meanwhile is read when the quiet period ends.
-    void begin_quiet(qint64 request_bytes);
-    void end_quiet();
-    void on_quiet_over();
-    // The terminal's own descriptor, whether or not a quiet period is on.
-    int terminal() const;
-    void close_quiet_descriptors();
 
     SettingsFile settings_file() const;
     // The reason a port number maps to no device.
@@ -107,11 +97,6 @@ private:
     bool written_since_discard_ = true;
     bool input_discarded_ = false;  // in this turn of the loop, with nothing written since
     bool sees_loop_turns_ = false;
-    int terminal_fd_ = -1;  // a second descriptor of the open terminal
-    int quiet_fd_ = -1;     // never readable
-    bool quiet_ = false;
-    bool driver_read_ = false;  // the driver was read just now: the next input need not ask it
-    QTimer quiet_timer_;
 };
 
 }  // namespace talvern::qt

@@ -87,26 +87,5 @@ TEST_F(QtSerialPortTest, LostPeerClosesThePortOnItsFirstError) {
     EXPECT_FALSE(port.output({1}));
 }
 
-// After a request the port does not watch the line for the reply's wire
-// time: a reply that comes meanwhile, whole or in pieces, is read in order
-// once that time is over, and the line serves the next exchange as before.
-TEST_F(QtSerialPortTest, AReplyThatArrivesWhileThePortIsQuietIsReadInOrder) {
-    open_com1();
-    for (std::uint8_t exchange = 1; exchange <= 2; ++exchange) {
-        events.clear();
-        port.set_rthreshold(6);
-        ASSERT_TRUE(port.output({exchange, 0x20}));
-        pty.write({exchange, 1, 2});
-        pty.write({3, 4, 5, 6});
-        ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
-        EXPECT_EQ(events, std::vector<int>{comEvReceive});
-        EXPECT_EQ(port.input(), (Bytes{exchange, 1, 2, 3, 4, 5, 6}));
-        EXPECT_EQ(pty.read(), (Bytes{exchange, 0x20}));
-        EXPECT_TRUE(port.discard_output());
-        EXPECT_TRUE(port.discard_input());
-        EXPECT_TRUE(port.port_open());
-    }
-}
-
 }  // namespace
 }  // namespace talvern
