@@ -213,13 +213,15 @@ TEST_P(ExportProgram, ScrapesPassPromtoolHoldTheSimulatorsValuesAndFollowTheHub)
     EXPECT_TRUE(port3_off(exporter.scrape_until(port3_off, 15))) << exporter.err();
 
     // Stopped, the hub is down and nothing else is served; started again, it is back.
+    // Over SNMP the loss shows after five failed exchanges, which a sanitized
+    // build on a loaded machine takes well over 40 s to reach.
     hub.stop();
-    const Series down = exporter.scrape_until([](const Series& t) { return up_is(t, 0); }, 40);
+    const Series down = exporter.scrape_until([](const Series& t) { return up_is(t, 0); }, 90);
     EXPECT_TRUE(up_is(down, 0)) << exporter.err();
     EXPECT_FALSE(has_prefix(down, "talvern_port_")) << exporter.err();
     EXPECT_EQ(down.count("talvern_power_consumption_watts") + down.count("talvern_power_budget_watts"), 0U);
     hub.start();
-    EXPECT_TRUE(powered(exporter.scrape_until(powered, 40))) << exporter.err();
+    EXPECT_TRUE(powered(exporter.scrape_until(powered, 90))) << exporter.err();
     const std::string err = exporter.err();
     EXPECT_NE(err.find("does not answer; asking again every few seconds"), std::string::npos) << err;
 }
