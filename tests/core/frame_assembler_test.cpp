@@ -114,6 +114,7 @@ std::vector<Exchange> exchanges() {
     const Bytes system = sim::encode_system_read(hub);
     const Bytes port = sim::encode_port_read(hub, 6);
     const Bytes debug = sim::encode_port_debug(hub, 6);
+    const Bytes part(port.begin(), port.begin() + 14);  // a hub that restarted while it answered
     const Bytes ack = sim::encode_ack(0x03);
     const Bytes short_report = sim::encode_download_report(false);
     const Bytes long_report = sim::encode_download_report(true);
@@ -127,6 +128,7 @@ std::vector<Exchange> exchanges() {
         {"telemetry in place of an ack", 4, Cut::awaited, telemetry, {telemetry}},
         {"telemetry, then the reply", 27, Cut::awaited, joined(telemetry, port), {telemetry, port}},
         {"reply, then a telemetry", 16, Cut::awaited, joined(debug, telemetry), {debug, telemetry}},
+        {"part of a reply, then a telemetry", 27, Cut::awaited, joined(part, telemetry), {part, telemetry}},
         {"four-byte download report", 4, Cut::download_report, short_report, {short_report}},
         {"five-byte download report", 4, Cut::download_report, long_report, {long_report}},
     };
@@ -172,6 +174,31 @@ TEST(FrameAssembler, EveryReplyAndTheTelemetryComeOutTheSameHoweverTheLineCutsTh
             EXPECT_EQ(assembler.held(), 0U);
         }
     }
+}
+
+// A late reply of which only a part came before the hub's telemetry: the
+// part and the telemetry are told apart, the port waking once the telemetry
+// can be whole.
+TEST(FrameAssembler, APartOfALateReplyEndsWhereTheTelemetryStarts) {
+    sim::HubModel hub;
+    const Bytes telemetry = sim::encode_telemetry(hub, true);
+    const Bytes part{0x04, 0x00, 0x12, 0x07, 0x03};
+    FrameAssembler received;
+    received.await(27);
+    received.add(joined(part, Bytes(telemetry.begin(), telemetry.begin() + 9)));
+    EXPECT_FALSE(received.take());
+    EXPECT_EQ(received.wanted(), 13);
+    received.watch_for_telemetry();
+    EXPECT_FALSE(received.take());
+    EXPECT_EQ(received.wanted(), 6);
+    received.add(Bytes(telemetry.begin() + 9, telemetry.end()));
+    const auto first = received.take();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bytes, part);
+    const auto second = received.take();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->telemetry);
+    EXPECT_EQ(second->bytes, telemetry);
 }
 
 }  // namespace

@@ -32,6 +32,22 @@ bool FrameAssembler::starts_like_telemetry() const {
            (bytes_.size() < 2 || bytes_[1] == telemetrySecondByte);
 }
 
+std::size_t FrameAssembler::telemetry_inside(std::size_t before) const {
+    const std::size_t end = std::min(before, bytes_.size());
+    for (std::size_t at = 1; at < end; ++at) {
+        if (bytes_[at] != telemetryFirstByte) continue;
+        if (at + 1 == bytes_.size() || at + telemetryLength > bytes_.size()) {
+            if (at + 1 == bytes_.size() || bytes_[at + 1] == telemetrySecondByte) return at;
+            continue;
+        }
+        if (bytes_[at + 1] != telemetrySecondByte) continue;
+        const Bytes candidate(bytes_.begin() + static_cast<std::ptrdiff_t>(at),
+                              bytes_.begin() + static_cast<std::ptrdiff_t>(at + telemetryLength));
+        if (frame_sum_checks(candidate, telemetryLength)) return at;
+    }
+    return 0;
+}
+
 bool FrameAssembler::report_checks(std::size_t length) const {
     return bytes_.size() >= length && frame_sum_checks(bytes_, length);
 }
@@ -57,6 +73,10 @@ std::optional<FrameAssembler::Frame> FrameAssembler::take() {
         }
     } else if (awaited_ <= 1) {
         length = bytes_.size();
+    } else if (const std::size_t part = reply_part_length()) {
+        // The part before a telemetry still arriving waits for it.
+        if (part + telemetryLength > bytes_.size()) return std::nullopt;
+        length = part;
     } else if (bytes_.size() >= static_cast<std::size_t>(awaited_)) {
         length = static_cast<std::size_t>(awaited_);
     } else {
@@ -65,6 +85,16 @@ std::optional<FrameAssembler::Frame> FrameAssembler::take() {
     Frame frame{telemetry, Bytes(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length))};
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length));
     return frame;
+}
+
+// A hub that restarts in the middle of a reply sends its telemetry after
+// the part it sent: once the awaited length does not check, or the reply is
+// late, a telemetry inside the awaited span ends the part before it.
+std::size_t FrameAssembler::reply_part_length() const {
+    const auto awaited = static_cast<std::size_t>(awaited_);
+    const bool whole_reply_checks = bytes_.size() >= awaited && frame_sum_checks(bytes_, awaited);
+    if (whole_reply_checks || (bytes_.size() < awaited && !telemetry_watched_)) return 0;
+    return telemetry_inside(awaited);
 }
 
 Bytes FrameAssembler::take_all() {
@@ -83,6 +113,9 @@ int FrameAssembler::wanted() const {
     }
     if (cut_ == Cut::download_report) return std::max(1, static_cast<int>(shortReport) - held_now);
     if (awaited_ <= 1) return 1;
+    // A part of a reply with a telemetry behind it: wake once that
+    // telemetry can be whole.
+    if (const std::size_t part = reply_part_length()) return std::max(1, static_cast<int>(part) + telemetry - held_now);
     // A late reply may be a telemetry in its place: wake at its length first.
     const int next = bytes_.empty() && telemetry_watched_ ? std::min(awaited_, telemetry) : awaited_;
     return std::max(1, next - held_now);

@@ -13,7 +13,8 @@ namespace talvern {
 // the console handles however the line chunked them. The hub's status
 // telemetry (03 FF, 15 bytes) is a frame whenever it starts what is held,
 // whatever the outstanding request waits for; otherwise a frame is the
-// length of the reply awaited. What follows a frame stays for the next one.
+// length of the reply awaited, or the part of it that came before a
+// telemetry. What follows a frame stays for the next one.
 class FrameAssembler {
 public:
     // How the next reply is cut: at the awaited length, or as the
@@ -49,6 +50,11 @@ public:
 private:
     bool starts_like_telemetry() const;
     bool report_checks(std::size_t length) const;
+    // Where a telemetry starts after the first byte and before `before`,
+    // whole and checking or still arriving; 0 if none does.
+    std::size_t telemetry_inside(std::size_t before) const;
+    // The length of a reply part that a telemetry cut short; 0 if none did.
+    std::size_t reply_part_length() const;
 
     Bytes bytes_;
     int awaited_ = 0;
