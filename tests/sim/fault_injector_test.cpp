@@ -39,6 +39,14 @@ TEST(FaultInjector, EachFaultChangesTheReplyItsWay) {
     ASSERT_EQ(split.chunks.size(), 2u);
     EXPECT_EQ(split.chunks[1].delay, 20'000);
     EXPECT_EQ(joined(split), reply);
+
+    const auto restart = FaultInjector({.restart = 1}).plan(reply, 0);
+    EXPECT_TRUE(restart.restart);
+    ASSERT_EQ(restart.chunks.size(), 1u);
+    const Bytes& part = restart.chunks[0].bytes;
+    ASSERT_GE(part.size(), 1u);
+    ASSERT_LT(part.size(), reply.size());
+    EXPECT_EQ(part, Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(part.size())));
 }
 
 TEST(FaultInjector, FallsSilentAfterSomeRepliesForAWhile) {

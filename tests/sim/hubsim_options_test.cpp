@@ -40,6 +40,8 @@ TEST(HubsimOptions, ReadsEveryOption) {
                                         "0.3",
                                         "--split",
                                         "1",
+                                        "--restart",
+                                        "0.05",
                                         "--silent-after",
                                         "40",
                                         "--silent-for",
@@ -79,6 +81,7 @@ TEST(HubsimOptions, ReadsEveryOption) {
     EXPECT_DOUBLE_EQ(o.responder.faults.corrupt, 0.2);
     EXPECT_DOUBLE_EQ(o.responder.faults.garbage, 0.3);
     EXPECT_DOUBLE_EQ(o.responder.faults.split, 1);
+    EXPECT_DOUBLE_EQ(o.responder.faults.restart, 0.05);
     EXPECT_EQ(o.responder.faults.silent_after, 40u);
     EXPECT_EQ(o.responder.faults.silent_for, 2'500'000);
     EXPECT_EQ(o.responder.faults.seed, 9u);
@@ -158,6 +161,7 @@ TEST(HubsimOptions, UsageNamesEveryOption) {
                                "--corrupt",
                                "--garbage",
                                "--split",
+                               "--restart",
                                "--silent-after",
                                "--silent-for",
                                "--snmp-delay",

@@ -62,14 +62,16 @@ public:
         } else if (name == "--part-number") {
             if (value.empty() || value.size() > 32) return "--part-number wants 1 to 32 characters";
             o_.identity.part_number = value;
-        } else if (name == "--drop" || name == "--corrupt" || name == "--garbage" || name == "--split") {
+        } else if (name == "--drop" || name == "--corrupt" || name == "--garbage" || name == "--split" ||
+                   name == "--restart") {
             const auto p = decimal(value);
             if (!p || *p < 0 || *p > 1) return name + " wants a probability from 0 to 1";
             FaultOptions& f = o_.responder.faults;
             (name == "--drop"      ? f.drop
              : name == "--corrupt" ? f.corrupt
              : name == "--garbage" ? f.garbage
-                                   : f.split) = *p;
+             : name == "--split"   ? f.split
+                                   : f.restart) = *p;
         } else if (name == "--silent-after") {
             const auto count = whole_number(value);
             if (!count || *count < 0 || *count > 0xFFFFFFFFLL) return "--silent-after wants a number of replies";
@@ -242,6 +244,8 @@ Faults on serial replies (P is a probability from 0 to 1):
   --corrupt P             change one byte of a reply
   --garbage P             send 1 to 4 random bytes before a reply
   --split P               send a reply in two parts 20 ms apart
+  --restart P             restart part-way through a reply (the telemetry
+                          follows after the restart time)
   --silent-after N        fall silent after N replies ...
   --silent-for S          ... for S seconds (without it: for good)
 

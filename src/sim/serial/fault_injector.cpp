@@ -45,6 +45,13 @@ FaultInjector::Plan FaultInjector::plan(const Bytes& reply, std::int64_t now) {
         bytes[at] ^= static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 255)(random_));
         plan.faults.push_back("corrupted");
     }
+    if (bytes.size() > 1 && chance(options_.restart)) {
+        const auto cut = std::uniform_int_distribution<std::size_t>(1, bytes.size() - 1)(random_);
+        plan.chunks.push_back({0, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut))});
+        plan.faults.push_back("cut short by a restart");
+        plan.restart = true;
+        return plan;
+    }
     if (bytes.size() > 1 && chance(options_.split)) {
         const auto cut = std::uniform_int_distribution<std::size_t>(1, bytes.size() - 1)(random_);
         plan.chunks.push_back({0, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut))});

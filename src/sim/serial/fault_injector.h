@@ -16,6 +16,7 @@ struct FaultOptions {
     double corrupt = 0;  // one byte of the reply is changed
     double garbage = 0;  // one to four random bytes go out before the reply
     double split = 0;    // the reply goes out in two parts with a pause between
+    double restart = 0;  // the hub restarts part-way through the reply
     // After this many replies the hub falls silent ...
     std::optional<unsigned> silent_after{};
     // ... for this long, in microseconds; without it, for good.
@@ -34,6 +35,7 @@ public:
     struct Plan {
         std::vector<Chunk> chunks;        // empty: nothing is sent
         std::vector<std::string> faults;  // names of the faults applied, for traces
+        bool restart = false;             // the hub restarts after the chunks
     };
 
     explicit FaultInjector(const FaultOptions& options = {}) : options_(options), random_(options.seed) {}

@@ -180,6 +180,7 @@ void HubResponder::put_on_line(const std::string& what, const Bytes& bytes) {
             io_.write(bytes);
         });
     }
+    if (plan.restart) restart();
 }
 
 // The hub restarts: silent for a while, settings from flash, then the
