@@ -170,6 +170,6 @@ int main(int argc, char* argv[]) {
                 floor_ms, floor_ms * 1000 / gets);
     std::printf("ratio pass / floor: %.2f (target 1.30); without the loop: %.2f\n", pass_ms / floor_ms,
                 inline_ms / floor_ms);
-    std::printf("failures counted: %d\n", program.console.state.snmp_failure_count);
+    std::printf("failures counted: %d\n", program.console.state.supervision.snmp_failures());
     return 0;
 }

@@ -129,7 +129,7 @@ TEST_F(AuxiliaryWindowsTest, SnmpCountdownPausesSupervisionAndRestartsTheCycle) 
     SnmpSessionWriter(state.snmp).set_action(SnmpAction::save_configuration);
     show_countdown(console, "Please Wait 10 sec.", 10, CountdownShow::modeless);
     EXPECT_TRUE(console.waiting.visible());
-    EXPECT_EQ(state.wait_countdown, 11);
+    EXPECT_EQ(state.countdown.ticks_left(), 11);
     EXPECT_TRUE(state.link_watch_paused);
     EXPECT_FALSE(form.LinkTimer.enabled());
 

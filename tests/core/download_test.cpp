@@ -153,7 +153,7 @@ TEST_F(DownloadTest, FromTheApplicationTheHubGetsEveryRecordAndRestartsWithIt) {
     EXPECT_TRUE(console.waiting.visible());
     EXPECT_EQ(console.waiting.Label1.caption(), "Successful !! Please Wait 15 sec.");
     EXPECT_EQ(console.waiting.Text1.text(), "15 Sec.");
-    EXPECT_EQ(state.wait_countdown, 16);
+    EXPECT_EQ(state.countdown.ticks_left(), 16);
     ASSERT_TRUE(finished());
 
     EXPECT_EQ(hub.responder().bootloader().image(), firmware_image());

@@ -4,6 +4,7 @@
 
 #include "core/app/startup.h"
 #include "core/console/console.h"
+#include "core/link/link_supervision_writer.h"
 #include "core/platform/serial_port.h"
 #include "linked_console.h"
 #include "sim/hub/virtual_hub.h"
@@ -159,13 +160,15 @@ TEST_F(LinkStatusTest, SnmpLinkSaysItsAgentAndFailedRequests) {
     EXPECT_FALSE(status.warning);
 
     rig.loop.run_for(4 * second);
-    state.snmp_failure_count = 2;
+    LinkSupervisionWriter supervision(state.supervision);
+    supervision.count_snmp_failure();
+    supervision.count_snmp_failure();
     status = link_status(console);
     EXPECT_EQ(status.text, "SNMP 10.0.0.5" + dot + "no reply for 4 s" + dot + "2 failed requests in a row");
     EXPECT_TRUE(status.warning);
 
     state.last_good_reply = rig.loop.monotonic_seconds() - 1;
-    state.snmp_failure_count = 0;
+    supervision.clear_snmp_failures();
     EXPECT_EQ(link_status(console).text, "SNMP 10.0.0.5" + dot + "last reply 1 s ago");
 
     // Choosing a new link: nothing is linked while the dialog shows.

@@ -124,7 +124,7 @@ TEST_F(SnmpCommandsTest, UpdateSystemShowsTheTenSecondCountdownWithoutWaiting) {
     EXPECT_TRUE(console.waiting.visible());
     EXPECT_EQ(console.waiting.Label1.caption(), "Please Wait 10 sec.");
     EXPECT_EQ(console.waiting.Text1.text(), "10 Sec.");
-    EXPECT_EQ(state.wait_countdown, 11);
+    EXPECT_EQ(state.countdown.ticks_left(), 11);
     EXPECT_TRUE(linked.rig.host.modal_forms().empty());
     EXPECT_TRUE(linked.frames().empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/link/supervision.h"
 #include "core/snmp/snmp_actions.h"
 #include "core/snmp/snmp_cycle.h"
 #include "core/snmp/snmp_exchange.h"
@@ -45,6 +46,11 @@ protected:
         rig.mibs.load_mib(console.program_file("talvern.mib"));
     }
     sim::SimAgentConfig& agent() { return snmp.agent().agent_config(agentAddress); }
+    // The link has `failures` failed exchanges in a row behind it.
+    void fail_exchanges(int failures) {
+        clear_snmp_failures(state);
+        for (int i = 0; i < failures; ++i) snmp_exchange_done(console, false);
+    }
     // The indices in snmp.sent of the requests for `object`.
     std::vector<std::size_t> requests_of(const std::string& object) const {
         std::vector<std::size_t> out;
@@ -80,7 +86,7 @@ class SnmpReadTimeoutTest : public SnmpTimeoutTest, public ::testing::WithParamI
 
 TEST_P(SnmpReadTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsNot) {
     const ReadCase& c = GetParam();
-    state.snmp_failure_count = 2;
+    fail_exchanges(2);
     agent().reply_delay_ms = c.timeout_ms - sim::InProcessSnmp::roundTripMs;
     std::string value;
     Micros start = rig.loop.now();
@@ -88,9 +94,9 @@ TEST_P(SnmpReadTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsNot) {
     EXPECT_EQ(value, "2.3");
     EXPECT_EQ(snmp.sent.size(), 1U);
     EXPECT_EQ(rig.loop.now() - start, c.timeout_ms * ms);
-    EXPECT_EQ(state.snmp_failure_count, c.counted ? 0 : 2);
+    EXPECT_EQ(state.supervision.snmp_failures(), c.counted ? 0 : 2);
 
-    state.snmp_failure_count = 2;
+    fail_exchanges(2);
     snmp.sent.clear();
     snmp.arrivals.clear();
     ++agent().reply_delay_ms;
@@ -98,7 +104,7 @@ TEST_P(SnmpReadTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsNot) {
     EXPECT_FALSE(read_object(console, "poeSystemHWVersion", 0, c.slow, value));
     ASSERT_EQ(snmp.sent.size(), c.sends_unanswered);
     for (std::size_t i = 0; i < c.sends_unanswered; ++i) EXPECT_EQ(gap_after(i), c.timeout_ms * ms) << "send " << i;
-    EXPECT_EQ(state.snmp_failure_count, c.counted ? 3 : 2);
+    EXPECT_EQ(state.supervision.snmp_failures(), c.counted ? 3 : 2);
     EXPECT_TRUE(rig.host.modal_forms().empty());
 }
 
@@ -176,7 +182,7 @@ TEST_P(SnmpWriteTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsSentAgainAndN
     ASSERT_EQ(snmp.sets().size(), c.sends_answered);
     EXPECT_EQ(snmp.sets()[0].object, c.object);
 
-    state.snmp_failure_count = 3;
+    fail_exchanges(3);
     ++agent().reply_delay_ms;
     serve(c.action);
     ASSERT_EQ(snmp.sets().size(), c.gaps_ms.size() + 1);
@@ -184,7 +190,7 @@ TEST_P(SnmpWriteTimeoutTest, AnAnswerJustInTimeIsTakenOneJustLateIsSentAgainAndN
         EXPECT_GE(gap_after(i), c.gaps_ms[i] * ms) << "after send " << i;
         EXPECT_LT(gap_after(i), (c.gaps_ms[i] + 10) * ms) << "after send " << i;
     }
-    EXPECT_EQ(state.snmp_failure_count, 3);
+    EXPECT_EQ(state.supervision.snmp_failures(), 3);
     EXPECT_TRUE(rig.host.modal_forms().empty());
 }
 

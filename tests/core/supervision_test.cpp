@@ -191,9 +191,9 @@ TEST_F(SupervisionTest, FourSnmpFailuresAreToleratedTheFifthIsLossOfLink) {
         return colours;
     };
     for (int i = 0; i < 4; ++i) snmp_exchange_done(console, false);
-    EXPECT_EQ(state.snmp_failure_count, 4);
+    EXPECT_EQ(state.supervision.snmp_failures(), 4);
     snmp_exchange_done(console, true);
-    EXPECT_EQ(state.snmp_failure_count, 0);
+    EXPECT_EQ(state.supervision.snmp_failures(), 0);
     EXPECT_EQ(rig.host.modal_forms(), std::vector<std::string>{"SelectLink"});
     EXPECT_EQ(lamps(), std::set<Colour>{colourGreen});
 
@@ -220,7 +220,7 @@ TEST_F(SupervisionTest, FourSnmpFailuresAreToleratedTheFifthIsLossOfLink) {
 TEST_F(SupervisionTest, SnmpFailuresOnTheSerialPathAreNotCounted) {
     start_serial();
     for (int i = 0; i < 6; ++i) snmp_exchange_done(console, false);
-    EXPECT_EQ(state.snmp_failure_count, 0);
+    EXPECT_EQ(state.supervision.snmp_failures(), 0);
     EXPECT_EQ(rig.host.modal_forms().size(), 1U);
 }
 

@@ -90,7 +90,7 @@ TEST(SnmpLink, NetSnmpManagerPollsAndWritesTheSimulatedHub) {
     EXPECT_EQ(form.Shape1[2].colour(), colourGreen);
     EXPECT_FALSE(form.PORT_SYS_MGMNT_2[4].checked());
     EXPECT_EQ(form.Shape1[4].colour(), colourRed);
-    EXPECT_EQ(console.state.snmp_failure_count, 0);
+    EXPECT_EQ(console.state.supervision.snmp_failures(), 0);
 
     console.main.Port_Description[6].set_text("Desk");
     console.state.snmp.queue_description(6);

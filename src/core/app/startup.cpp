@@ -6,6 +6,7 @@
 #include "core/link/scan_ranges.h"
 #include "core/link/select_link.h"
 #include "core/link/snmp_endpoint.h"
+#include "core/link/supervision.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/profile.h"
@@ -41,7 +42,7 @@ void set_defaults(Console& console) {
 }
 
 void set_start_values(LinkState& state) {
-    state.snmp_failure_count = 0;
+    clear_snmp_failures(state);
     state.link_watch_paused = false;
     state.snmp.end_batch();
     state.ignore_next_hub_click = true;

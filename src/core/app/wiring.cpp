@@ -15,6 +15,7 @@
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 #include "core/snmp/snmp_cycle.h"
+#include "core/snmp/snmp_exchange.h"
 
 namespace talvern {
 
@@ -28,7 +29,7 @@ void wire_console(Console& console) {
     console.serial.set_on_comm([c] { on_comm_event(*c); });
     form.reply_overdue_timer.on_tick = [c] { on_reply_overdue(*c); };
     form.SnmpTimer.on_tick = [c] { on_snmp_timer_tick(*c); };
-    console.platform.snmp.set_on_reply([c] { c->state.snmp_reply_flag = true; });
+    console.platform.snmp.set_on_reply([c] { note_snmp_reply(*c); });
     wire_select_link(console);
     wire_ip_address(console);
     wire_supervision(console);

@@ -1,5 +1,6 @@
 #include "core/auxiliary/countdown.h"
 
+#include "core/auxiliary/wait_countdown_writer.h"
 #include "core/console/console.h"
 #include "core/platform/operator_host.h"
 
@@ -14,7 +15,7 @@ std::string seconds_text(int seconds) { return std::to_string(seconds) + " Sec."
 void show_countdown(Console& console, const std::string& caption, int seconds, CountdownShow how) {
     Waiting& window = console.waiting;
     window.Label1.set_caption(caption);
-    console.state.wait_countdown = seconds + 1;
+    WaitCountdownWriter(console.state.countdown).start(seconds + 1);
     window.Text1.set_text(seconds_text(seconds));
     if (window.visible()) {
         // Already counting: the new count replaces the old one, its first
@@ -41,9 +42,9 @@ void on_waiting_load(Console& console) {
 void on_waiting_tick(Console& console) {
     LinkState& state = console.state;
     Waiting& window = console.waiting;
-    --state.wait_countdown;
-    window.Text1.set_text(seconds_text(state.wait_countdown));
-    if (state.wait_countdown > 0) return;
+    const int left = WaitCountdownWriter(state.countdown).tick();
+    window.Text1.set_text(seconds_text(left));
+    if (left > 0) return;
     // The SNMP cycle starts again with its system pass.
     if (state.snmp.action() == SnmpAction::none || is_unit_action(state.snmp.action())) state.snmp.restart_cycle();
     if (state.connection_type == LinkType::snmp) state.link_watch_paused = false;

@@ -75,8 +75,8 @@ LinkStatus link_status(const Console& console) {
     }
     status.text = "SNMP " + state.agent_address + separator;
     describe_replies(console, status);
-    if (state.snmp_failure_count > 0)
-        status.text += separator + std::to_string(state.snmp_failure_count) + " failed requests in a row";
+    if (state.supervision.snmp_failures() > 0)
+        status.text += separator + std::to_string(state.supervision.snmp_failures()) + " failed requests in a row";
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include "core/link/link_trace.h"
 #include "core/link/select_link.h"
 #include "core/link/snmp_endpoint.h"
+#include "core/link/supervision.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
@@ -82,7 +83,7 @@ bool open_snmp_link(Console& console) {
     console.main.SnmpTimer.set_interval(snmpFirstPassMs);
     select_chosen_hub(console);
     console.main.SnmpTimer.set_enabled(true);
-    state.snmp_failure_count = 0;
+    clear_snmp_failures(state);
     state.reload_settings_from_hub();
     state.snmp.restart_cycle();
     state.link_opened_at = console.loop.monotonic_seconds();
@@ -93,7 +94,7 @@ bool open_serial_link(Console& console) {
     LinkState& state = console.state;
     MainForm& form = console.main;
     form.LinkTimer.set_enabled(false);
-    state.snmp_failure_count = 0;
+    clear_snmp_failures(state);
     state.snmp_polling_off = true;
     state.link_mode = LinkType::serial;
     open_link(console);

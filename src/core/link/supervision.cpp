@@ -5,6 +5,7 @@
 #include "core/auxiliary/countdown.h"
 #include "core/console/console.h"
 #include "core/link/hub_switch.h"
+#include "core/link/link_supervision_writer.h"
 #include "core/link/link_trace.h"
 #include "core/link/set_link.h"
 #include "core/platform/event_loop.h"
@@ -59,7 +60,7 @@ void on_disconnect_continue(Console& console) {
     console.disconnect.hide();
     if (console.state.connection_type == LinkType::snmp) {
         show_countdown(console, "Please Wait 5 sec.", 5, CountdownShow::modal);
-        console.state.snmp_failure_count = 0;
+        clear_snmp_failures(console.state);
         trace_link(console, LinkType::snmp, "polled again after its loss");
         return;
     }
@@ -85,17 +86,19 @@ void snmp_exchange_done(Console& console, bool completed) {
     LinkState& state = console.state;
     if (state.connection_type != LinkType::snmp || console.ended()) return;
     if (completed) {
-        state.snmp_failure_count = 0;
+        clear_snmp_failures(state);
         return;
     }
-    if (++state.snmp_failure_count <= snmpFailuresTolerated) return;
-    trace_link(console, LinkType::snmp,
-               "lost: " + std::to_string(state.snmp_failure_count) + " exchanges failed in a row");
+    const int failures = LinkSupervisionWriter(state.supervision).count_snmp_failure();
+    if (failures <= snmpFailuresTolerated) return;
+    trace_link(console, LinkType::snmp, "lost: " + std::to_string(failures) + " exchanges failed in a row");
     grey_lamps(console.main);
     console.platform.host.show_modal(console.disconnect);
-    while (state.snmp_failure_count > snmpFailuresTolerated && !console.ended()) console.loop.process_events();
+    while (state.supervision.snmp_failures() > snmpFailuresTolerated && !console.ended()) console.loop.process_events();
     if (!console.ended()) set_link(console);
 }
+
+void clear_snmp_failures(LinkState& state) { LinkSupervisionWriter(state.supervision).clear_snmp_failures(); }
 
 void wire_supervision(Console& console) {
     Console* c = &console;

@@ -3,6 +3,7 @@
 namespace talvern {
 
 class Console;
+struct LinkState;
 
 // LinkTimer ran out: the serial hub has been silent for 3.5 s.
 void on_link_timer_tick(Console& console);
@@ -12,6 +13,9 @@ void on_disconnect_exit(Console& console);
 // The outcome of one SNMP exchange of the polling cycle: a completed one
 // resets the failure count, the fifth failure in a row is loss of link.
 void snmp_exchange_done(Console& console, bool completed);
+// An SNMP exchange was answered, or a link starts afresh: no failure counts
+// towards its loss.
+void clear_snmp_failures(LinkState& state);
 void wire_supervision(Console& console);
 
 }  // namespace talvern

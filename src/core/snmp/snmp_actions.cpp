@@ -62,7 +62,7 @@ void run_unit_action(Console& console, SnmpAction code) {
         prepare_write(console, unitActionObject(code), systemInstance, snmpInteger, "1", unitActionTimeoutMs);
     Outcome outcome = send_write(console, what);
     if (state.snmp.request().error_status != 0) outcome = send_write(console, what);
-    if (!state.snmp_reply_flag) {
+    if (!state.snmp.reply_arrived()) {
         wait_seconds(console, 1);
         outcome = send_write(console, what);
     }
@@ -90,7 +90,7 @@ void write_system_name(Console& console) {
     const std::string what = prepare_write(console, "poeSystemDescription", systemInstance, snmpText,
                                            console.main.System_Name.text(), writeTimeoutMs);
     Outcome outcome = send_write(console, what);
-    if (!console.state.snmp_reply_flag) {
+    if (!console.state.snmp.reply_arrived()) {
         wait_seconds(console, 1);
         outcome = send_write(console, what);
     }
@@ -112,7 +112,7 @@ void write_port_description(Console& console) {
         prepare_write(console, "poePortDescription", port + 1, snmpText,
                       console.main.Port_Description[static_cast<std::size_t>(port)].text(), writeTimeoutMs);
     Outcome outcome = send_write(console, what);
-    if (state.snmp.request().error_status != 0 || !state.snmp_reply_flag) {
+    if (state.snmp.request().error_status != 0 || !state.snmp.reply_arrived()) {
         wait_seconds(console, 1);
         outcome = send_write(console, what);
     }
@@ -152,7 +152,7 @@ void write_port_enable(Console& console) {
     const std::string what =
         prepare_write(console, "poePortPowerEnable", port + 1, snmpInteger, checked ? "2" : "1", writeTimeoutMs);
     send_write(console, what);
-    if (!console.state.snmp_reply_flag) send_write(console, what);
+    if (!console.state.snmp.reply_arrived()) send_write(console, what);
 }
 
 // PrcessSystemAction04 and 05: every port on or off; the set goes out twice at least.
@@ -162,14 +162,14 @@ void write_all_ports(Console& console, bool enable) {
     const std::string what = prepare_write(console, "poeSystemAllPortPowerEnable", systemInstance, snmpInteger,
                                            enable ? "2" : "1", writeTimeoutMs);
     send_write(console, what);
-    if (!state.snmp_reply_flag) {
+    if (!state.snmp.reply_arrived()) {
         wait_seconds(console, 1);
         send_write(console, what);
     }
     console.platform.snmp.set_timeout_ms(writeTimeoutMs);
-    state.snmp_reply_flag = false;
+    SnmpSessionWriter(state.snmp).set_reply_arrived(false);
     send_write(console, what);
-    if (!state.snmp_reply_flag) send_write(console, what);
+    if (!state.snmp.reply_arrived()) send_write(console, what);
 }
 
 void start_batch(LinkState& state, SnmpAction next) {

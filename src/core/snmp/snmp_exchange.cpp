@@ -78,12 +78,14 @@ void prepare(Console& console, const std::string& name, int instance) {
 
 void apply_snmp_loss_rule(Console& console) { snmp_exchange_done(console, false); }
 
+void note_snmp_reply(Console& console) { SnmpSessionWriter(console.state.snmp).set_reply_arrived(true); }
+
 bool wait_loop(Console& console) {
     LinkState& state = console.state;
     SnmpRequest& request = SnmpSessionWriter(state.snmp).request();
     manager(console).set_timeout_ms(pollingTimeoutMs);
     request.community = state.read_community;
-    state.snmp_reply_flag = false;
+    SnmpSessionWriter(state.snmp).set_reply_arrived(false);
     for (int tries = 0;;) {
         const double sent_at = console.loop.monotonic_seconds();
         if (!exchange(console, request).ok) {
@@ -93,12 +95,12 @@ bool wait_loop(Console& console) {
         // One turn at least, so that a pass of many reads keeps the window alive.
         do {
             console.loop.process_events(0);
-        } while (!state.snmp_reply_flag && console.loop.monotonic_seconds() <= sent_at + pollingWaitSeconds);
+        } while (!state.snmp.reply_arrived() && console.loop.monotonic_seconds() <= sent_at + pollingWaitSeconds);
         if (request.error_status == 0) {
-            if (request.value.empty()) state.snmp_reply_flag = false;
-            if (!state.snmp_reply_flag && ++tries < pollingSends) continue;
+            if (request.value.empty()) SnmpSessionWriter(state.snmp).set_reply_arrived(false);
+            if (!state.snmp.reply_arrived() && ++tries < pollingSends) continue;
         }
-        state.snmp_failure_count = 0;
+        clear_snmp_failures(state);
         return true;
     }
 }
@@ -109,8 +111,8 @@ bool wait_loop3(Console& console) {
     manager(console).set_timeout_ms(slowTimeoutMs);
     request.community = state.read_community;
     for (int tries = 0; tries < slowSends; ++tries) {
-        state.snmp_reply_flag = false;
-        if (exchange(console, request).ok && state.snmp_reply_flag) return true;
+        SnmpSessionWriter(state.snmp).set_reply_arrived(false);
+        if (exchange(console, request).ok && state.snmp.reply_arrived()) return true;
     }
     return false;
 }
@@ -140,7 +142,7 @@ std::string prepare_write(Console& console, const std::string& name, int instanc
     request.community = state.set_community;
     request.request_type = snmpSet;
     manager(console).set_timeout_ms(timeout_ms);
-    state.snmp_reply_flag = false;
+    SnmpSessionWriter(state.snmp).set_reply_arrived(false);
     return name + "." + std::to_string(instance);
 }
 

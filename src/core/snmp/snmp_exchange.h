@@ -14,6 +14,9 @@ class Console;
 // A failed exchange of the polling read: link supervision counts it here.
 void apply_snmp_loss_rule(Console& console);
 
+// The manager's reply handler: the request in flight has its answer.
+void note_snmp_reply(Console& console);
+
 // Polling read: asks again while the answer is missing or empty, 12 sends at
 // most. False when the exchange failed.
 bool wait_loop(Console& console);

@@ -19,6 +19,7 @@ public:
     void set_port(int port) { s_.port_ = port; }
     void set_description_port(int port) { s_.description_port_ = port; }
     void set_port_match(std::size_t port, bool matches) { s_.port_matches_[port] = matches; }
+    void set_reply_arrived(bool arrived) { s_.reply_arrived_ = arrived; }
     SnmpRequest& request() { return s_.request_; }
 
 private:

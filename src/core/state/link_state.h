@@ -9,9 +9,11 @@
 #include "core/platform/snmp_manager.h"
 #include "core/state/dialog_state.h"
 #include "core/state/download_session.h"
+#include "core/state/link_supervision.h"
 #include "core/state/port_count.h"
 #include "core/state/serial_link.h"
 #include "core/state/snmp_session.h"
+#include "core/state/wait_countdown.h"
 
 namespace talvern {
 
@@ -63,8 +65,7 @@ struct LinkState {
 
     // Link supervision
     bool link_watch_paused = false;
-    int snmp_failure_count = 0;
-    bool snmp_reply_flag = false;
+    LinkSupervision supervision;
     // When the link in use was opened and last gave a good reply, on the
     // event loop's monotonic clock (s); -1: never.
     double link_opened_at = -1;
@@ -82,8 +83,8 @@ struct LinkState {
     // Firmware download
     DownloadSession download;
 
-    // The Waiting window's count, in seconds
-    int wait_countdown = 0;
+    // The Waiting window's count
+    WaitCountdown countdown;
 
     // Scan ranges: range k holds its five fields at slots 5k to 5k + 4
     static constexpr int scanRangeCount = 20;

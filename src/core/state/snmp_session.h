@@ -50,6 +50,8 @@ public:
     int description_port() const { return description_port_; }
     // Each port's enable state as read equals its box.
     const std::array<bool, 31>& port_matches() const { return port_matches_; }
+    // The manager has answered since the request went out.
+    bool reply_arrived() const { return reply_arrived_; }
 
 private:
     friend class SnmpSessionWriter;
@@ -63,6 +65,7 @@ private:
     SnmpRequest request_;
     int description_port_ = 0;
     std::array<bool, 31> port_matches_{};
+    bool reply_arrived_ = false;
 };
 
 }  // namespace talvern
