@@ -13,6 +13,7 @@
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
+#include "core/serial/requests.h"
 #include "core/serial/transport.h"
 #include "core/state/link_constants.h"
 
@@ -30,11 +31,7 @@ void set_defaults(Console& console) {
     }
     form.SYS_PORT_CNT.set_list_index(0);
 
-    for (const Request request : {Request::port_read, Request::system_write, Request::port_write, Request::flash_write})
-        state.serial_link.drop(request);
-    state.serial_link.release();
-    state.serial_link.end_single_shot();
-    state.serial_link.ask(Request::system_read);
+    start_link_afresh(console);
     state.reload_settings_from_hub();
 
     state.tx_frame.resize(201);

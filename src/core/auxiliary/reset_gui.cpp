@@ -2,6 +2,7 @@
 
 #include "core/console/console.h"
 #include "core/platform/serial_port.h"
+#include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 
@@ -30,7 +31,7 @@ void reset_serial_link(Console& console) {
     form.sel_24_ports_enable.set_visible(true);
     form.Detect_Legacy.set_visible(true);
 
-    state.serial_link.ask(Request::system_read);
+    ask_system_read(console);
     if (!reopen_serial_port(console)) {
         // Nothing polls a port that is not open: the check box says so.
         form.Interval_Update.set_value(vbUnchecked);
@@ -79,10 +80,8 @@ bool reopen_serial_port(Console& console) {
     open_serial_port(console);
     if (console.serial.port_open()) return true;
     // Nothing can be sent: the link stays idle, with nothing queued and no poll.
-    LinkState& state = console.state;
     console.main.Timer1.set_enabled(false);
-    state.serial_link.release();
-    state.serial_link.drop_all();
+    abandon_requests(console);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/profile.h"
 #include "core/platform/serial_port.h"
+#include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 
 namespace talvern {
@@ -146,7 +147,7 @@ bool CtlSession::reload_settings() {
     LinkState& state = console.state;
     state.reload_settings_from_hub();
     if (serial()) {
-        state.serial_link.ask(Request::system_read);
+        ask_system_read(console);
         send_pending_requests(console);
     } else {
         state.snmp.restart_cycle();  // the next pass reads the system objects, the one after the ports

@@ -15,6 +15,7 @@
 #include "core/platform/operator_host.h"
 #include "core/protocol/frame_codec.h"
 #include "core/serial/frames.h"
+#include "core/serial/requests.h"
 #include "core/serial/transport.h"
 #include "core/state/link_constants.h"
 
@@ -62,7 +63,7 @@ void report_reply(Console& console) {
     LinkState& state = console.state;
     const Bytes& chunk = state.rx_frame;
     if (chunk.size() < 3 || !frame_sum_checks(chunk, chunk.size())) {
-        log_message(console, "Checksum Error (" + std::to_string(state.serial_link.count_checksum_error()) + ")");
+        log_message(console, "Checksum Error (" + std::to_string(count_bad_checksum(console)) + ")");
         report_download_failure(console, Outcome::refused("Download Report with bad checksum...????"));
         end_download_and_resume(console);
         return;
@@ -171,7 +172,7 @@ bool send_sw_download(Console& console) {
         end_download_and_resume(console);
         return false;
     }
-    state.serial_link.hold();
+    hold_link(console);
     state.tx_frame = sw_download_frame();
     send_frame(console, ackReplyLength);
     return true;
@@ -192,7 +193,7 @@ void send_reset_command(Console& console) {
     show_countdown(console, "Successful !! Please Wait 15 sec.", 15, CountdownShow::modeless);
     // Frees the link the SW Download request claimed. Running the scheduler
     // here would discard "RST" before it has left the port.
-    console.state.serial_link.release();
+    release_link(console);
     console.main.SwitchList.set_visible(true);
     console.state.link_watch_paused = false;
 }
@@ -328,7 +329,7 @@ void handle_status_telemetry(Console& console) {
         // An action that restarted the hub itself (a reset, the factory
         // defaults) holds the link and gives everything back at its end.
         if (!state.download.active() && state.link_watch_paused) return;
-        state.serial_link.ask(Request::system_read);
+        ask_system_read(console);
         // The hub that was sent the reset after the image runs its new firmware.
         if (state.download.active() && state.download.state() == DownloadState::RST_SENT)
             tell_download_outcome(console, Outcome::done());

@@ -12,6 +12,7 @@
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
+#include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 #include "core/state/link_constants.h"
@@ -40,7 +41,7 @@ void show_closing(Console& console) {
 
 void close_snmp_link(Console& console) {
     LinkState& state = console.state;
-    state.serial_link.hold();  // holds the serial scheduler back
+    hold_link(console);  // holds the serial scheduler back
     console.platform.snmp.set_timeout_ms(10);
     state.link_mode = LinkType::snmp;
     stop_timers(console.main);
@@ -102,7 +103,7 @@ bool open_serial_link(Console& console) {
     if (!console.serial.port_open()) return false;
     select_chosen_hub(console);
     wait_seconds(console, 2.0F);
-    state.serial_link.release();
+    release_link(console);
     restart_auto_refresh(console);
     form.LinkTimer.set_interval(linkWatchMs);
     form.LinkTimer.set_enabled(true);

@@ -11,6 +11,7 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
+#include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 
@@ -74,7 +75,7 @@ void on_disconnect_continue(Console& console) {
         // The hub may have restarted, or been replaced, while the link was
         // lost: the window shows again what it holds now.
         console.state.reload_settings_from_hub();
-        console.state.serial_link.ask(Request::system_read);
+        ask_system_read(console);
         send_pending_requests(console);
     }
     set_disconnect_set(console, true);

@@ -7,7 +7,7 @@
 #include "core/auxiliary/progress.h"
 #include "core/console/console.h"
 #include "core/panels/description_edit.h"
-#include "core/serial/frames.h"
+#include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 
 namespace talvern {
@@ -17,7 +17,7 @@ namespace {
 Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<std::string>& given) {
     LinkState& state = console.state;
     MainForm& form = console.main;
-    state.serial_link.release();
+    release_link(console);
     pause_link_watch(console);
     const std::optional<std::string> text =
         key_in_edit_text(console, "Please Enter Port Description.", form.Port_Description[p].text(), given);
@@ -27,14 +27,13 @@ Outcome edit_port_serial(Console& console, std::size_t p, const std::optional<st
     }
     form.Port_Description[p].set_text(*text);
     wait_while_busy(console);
-    state.serial_link.ask(Request::system_read);
+    ask_system_read(console);
     state.settings_reload_pending = false;
     send_pending_requests(console);
     // Normally left pending behind the System Read; its reply then starts
     // the write sweep over all ports.
-    state.serial_link.set_port_write_index(0);
-    build_port_write(console);
-    state.serial_link.start_single_shot();
+    write_all_ports(console);
+    mark_single_shot(console);
     wait_seconds(console, 2.0F);
     resume_link_watch(console);
     return Outcome::done();
@@ -58,19 +57,17 @@ void port_control_progress(Console& console, int value) {
 }
 
 void send_port_control_serial(Console& console) {
-    LinkState& state = console.state;
     lock_controls(console);
     show_progress(console, 10);
     console.operations.progress(OperationKind::port_control, 10, ProcessForm::progressMax);
     wait_seconds(console, 1.0F);
-    state.serial_link.set_port_write_index(0);
-    build_port_write(console);
+    write_all_ports(console);
     port_control_progress(console, 20);
     wait_seconds(console, 1.0F);
-    build_system_write(console);
+    write_system_settings(console);
     port_control_progress(console, 24);
     wait_seconds(console, 2.0F);
-    state.serial_link.start_single_shot();
+    mark_single_shot(console);
     hide_progress(console);
     unlock_controls(console);
 }

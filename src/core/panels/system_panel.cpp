@@ -10,7 +10,7 @@
 #include "core/console/console.h"
 #include "core/panels/description_edit.h"
 #include "core/platform/serial_port.h"
-#include "core/serial/frames.h"
+#include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 
 namespace talvern {
@@ -72,11 +72,10 @@ void system_reset_serial(Console& console) {
     LinkState& state = console.state;
     pause_link_watch(console);
     take_port_count(console);
-    state.serial_link.ask_reset();
-    build_system_write(console);
+    reset_hub_once(console);
     state.settings_reload_pending = true;
-    state.serial_link.start_single_shot();
-    state.serial_link.ask(Request::system_read);
+    mark_single_shot(console);
+    ask_system_read(console);
     unset_all_ports_and_legacy(console);
     send_after_reopen(console);
     run_progress(console, OperationKind::unit_reset, {{5, 2.0F}, {10, 4.0F}, {18, 4.0F}, {24, 0.0F}});
@@ -86,10 +85,9 @@ void system_reset_serial(Console& console) {
 void restore_defaults_serial(Console& console) {
     LinkState& state = console.state;
     pause_link_watch(console);
-    state.serial_link.set_flash_write_save(false);
-    build_flash_write(console);
-    state.serial_link.start_single_shot();
-    state.serial_link.ask(Request::system_read);
+    write_flash(console, FlashWrite::factory_defaults);
+    mark_single_shot(console);
+    ask_system_read(console);
     state.reload_settings_from_hub();
     console.main.SYSTEM_STATUS.set_caption("Reset GUI");
     wait_seconds(console, 10.0F);
@@ -98,12 +96,10 @@ void restore_defaults_serial(Console& console) {
 }
 
 void flash_save_serial(Console& console) {
-    LinkState& state = console.state;
     pause_link_watch(console);
     wait_seconds(console, 1.0F);
-    state.serial_link.set_flash_write_save(true);
-    build_flash_write(console);
-    state.serial_link.start_single_shot();
+    write_flash(console, FlashWrite::save_settings);
+    mark_single_shot(console);
     run_progress(console, OperationKind::flash_save, {{5, 2.0F}, {10, 3.0F}, {18, 3.0F}, {24, 0.0F}});
     resume_link_watch(console);
 }
@@ -120,12 +116,12 @@ Outcome edit_name_serial(Console& console, const std::optional<std::string>& giv
     }
     form.System_Name.set_text(*text);
     wait_while_busy(console);
-    state.serial_link.ask(Request::system_read);
+    ask_system_read(console);
     state.settings_reload_pending = false;
     send_pending_requests(console);
     // Normally left pending behind the System Read.
-    build_system_write(console);
-    state.serial_link.start_single_shot();
+    write_system_settings(console);
+    mark_single_shot(console);
     wait_seconds(console, 2.0F);
     resume_link_watch(console);
     return Outcome::done();
@@ -166,7 +162,7 @@ void on_update_system_click(Console& console) {
         return;
     }
     pause_link_watch(console);
-    state.serial_link.ask(Request::system_read);
+    ask_system_read(console);
     state.settings_reload_pending = false;
     send_pending_requests(console);
     resume_link_watch(console);
@@ -180,7 +176,7 @@ void on_auto_refresh_click(Console& console) {
         return;
     }
     if (serial) form.Timer1.set_enabled(false);
-    console.state.serial_link.release();
+    release_link(console);
 }
 
 void reset_unit(Console& console, OperationReport report) {
