@@ -9,6 +9,7 @@
 #include "core/link/auto_scan.h"
 #include "core/link/ip_address_dialog.h"
 #include "core/link/scan_ranges.h"
+#include "core/link/select_link.h"
 
 namespace talvern {
 
@@ -36,15 +37,15 @@ bool ctl_scan(CtlSession& session) {
             read_scan_ranges(*c);
             read_communities(*c);
         }
-        SelectLinkForm& dialog = c->select_link;
         const bool serial = r.args[0] == "serial";
-        dialog.SelectCombo1.choose(serial ? 0 : 1);
+        set_connection_type(*c, serial ? LinkType::serial : LinkType::snmp);
         // "ip" scans every range of the settings file at once, as the dialog's Auto Scan does.
         if (!serial && r.args[0] != "ip") set_only_range(*c, r.args[0]);
         on_auto_scan_click(*c);
-        for (const std::string& hub : dialog.LinkList1.items()) io.out << io.convert(hub) << "\n";
+        const ListBox& hubs = c->select_link.LinkList1;
+        for (const std::string& hub : hubs.items()) io.out << io.convert(hub) << "\n";
         io.out << std::flush;
-        found = dialog.LinkList1.list_count();
+        found = hubs.list_count();
         if (!c->ended()) c->end_program();
     });
     load_main_window(*c);

@@ -7,18 +7,23 @@
 
 namespace talvern {
 
-void on_connection_type_click(Console& console) {
+void set_connection_type(Console& console, LinkType type) {
     SelectLinkForm& dialog = console.select_link;
     console.main.SwitchList.clear();
     dialog.LinkList1.clear();
-    // A list with no item chosen keeps the type in use.
-    const int chosen = dialog.SelectCombo1.list_index();
-    if (chosen >= 0) console.state.connection_type = chosen == 0 ? LinkType::serial : LinkType::snmp;
-    const bool serial = console.state.connection_type == LinkType::serial;
+    console.state.connection_type = type;
+    const bool serial = type == LinkType::serial;
     dialog.Command3.set_visible(!serial);
     dialog.PortCombo1.set_visible(serial);
     dialog.Label2.set_visible(serial);
     show_port_path(console);
+}
+
+void on_connection_type_click(Console& console) {
+    // A list with no item chosen keeps the type in use.
+    const int chosen = console.select_link.SelectCombo1.list_index();
+    const LinkType type = chosen < 0 ? console.state.connection_type : chosen == 0 ? LinkType::serial : LinkType::snmp;
+    set_connection_type(console, type);
 }
 
 void on_port_combo_touched(Console& console) {

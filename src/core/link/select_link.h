@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 namespace talvern {
 
 class Console;
+enum class LinkType : std::uint8_t;
+
+// The link dialog sets up links of `type` from now on: its hub lists are
+// emptied, and it shows the COM port or the IP address controls to match.
+void set_connection_type(Console& console, LinkType type);
 
 // Handlers of the link selection dialog.
 void on_connection_type_click(Console& console);  // SelectCombo1
