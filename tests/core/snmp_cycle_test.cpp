@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/snmp/snmp_exchange.h"
+#include "core/snmp/snmp_readings.h"
 #include "snmp_rig.h"
 
 namespace talvern {
@@ -21,18 +22,13 @@ protected:
     }
 };
 
-TEST_F(SnmpCycleTest, SystemPassPacksAndShowsTheHubsValues) {
+TEST_F(SnmpCycleTest, SystemPassReadsAndShowsTheHubsValues) {
     hub.set_system_name("Rack 4");
     tick();
     EXPECT_EQ(state.snmp.pass(), 1);
-    const Bytes& frame = state.decode_frame;
-    ASSERT_EQ(frame.size(), 29U);
-    EXPECT_EQ(frame[0], 4);
-    EXPECT_EQ(frame[3] * 256 + frame[4], 370) << "poeSystemControlBothPower";
-    EXPECT_EQ(frame[12], 0x23) << "firmware 2.3";
-    EXPECT_EQ(frame[13], 0x13) << "hardware 2.3";
-    EXPECT_EQ(frame[14], 24);
-    EXPECT_EQ(std::string(frame.begin() + 15, frame.begin() + 25), "Rack 4    ");
+    EXPECT_EQ(form.POWER_LIMIT_WITH_BOTH_SUPPLIES.text(), "370") << "poeSystemControlBothPower";
+    EXPECT_EQ(console.history.current().limit_w, 370);
+    EXPECT_EQ(form.SYS_PORT_CNT.list_index(), 2) << "24 ports";
     EXPECT_EQ(state.snmp.firmware_byte(), 0x23);
     EXPECT_EQ(form.SOFTWARE_VERSION.caption(), "2.3");
     EXPECT_EQ(form.HARDWARE_VERSION.caption(), "2.3");
@@ -57,7 +53,7 @@ TEST_F(SnmpCycleTest, FirmwareZeroKeepsRunningSystemPasses) {
     EXPECT_EQ(snmp.gets_of("poePortPower.1"), 0);
 }
 
-TEST_F(SnmpCycleTest, PortPassPacksEveryPortsReadings) {
+TEST_F(SnmpCycleTest, PortPassReadsEveryPortsReadings) {
     hub.attach_device(2, {.pd_class = 3, .draw_mw = 6500, .voltage_dv = 482});
     hub.set_port_description(2, "Cam");
     hub.advance_to(rig.loop.now());
@@ -77,39 +73,39 @@ TEST_F(SnmpCycleTest, PortPassPacksEveryPortsReadings) {
     EXPECT_EQ(form.PORT_CLASS_2[0].caption(), "-");
     EXPECT_TRUE(form.DETECT_LEGACY_1[2].checked());
 
-    // The last port's buffer: switches, priority 3 and bit 5, description.
-    const Bytes& frame = state.decode_frame;
-    EXPECT_EQ(frame[2], 23);
-    EXPECT_EQ(frame[3], 1 + 2 + 4 + 192 + 32);
-    EXPECT_EQ(frame[4] * 256 + frame[5], 15400);
-    EXPECT_EQ(frame[12], 0);
-    EXPECT_EQ(frame[13], 0);
+    // The last port's reading: enabled, priority 3, legacy detection set,
+    // its limit; no class and no bypass.
+    const PortStatus last = read_port_status(console, 23);
+    EXPECT_TRUE(last.settings.enabled);
+    EXPECT_EQ(last.settings.priority, 3);
+    EXPECT_TRUE(last.settings.legacy_detection);
+    EXPECT_EQ(last.settings.power_limit_mw, 15400);
+    EXPECT_EQ(last.detected_class, 0);
+    EXPECT_FALSE(last.settings.bypass_detection);
+    EXPECT_FALSE(last.settings.bypass_classification);
+    EXPECT_FALSE(last.settings.bypass_powerup);
 }
 
-TEST_F(SnmpCycleTest, FailedOrOddPriorityStillSetsBitFive) {
+TEST_F(SnmpCycleTest, FailedOrOddPriorityStillReadsLegacyDetectionSet) {
     through_port_pass();
     struct Case {
         ScriptedAgent::Answer answer;
-        int byte3;
+        int priority;
     };
-    const Case cases[] = {{{2, ""}, 1 + 2 + 4 + 32},
-                          {{0, "0"}, 1 + 2 + 4 + 32},
-                          {{0, "4"}, 1 + 2 + 4 + 32},
-                          {{0, "1"}, 1 + 2 + 4 + 64 + 32}};
+    const Case cases[] = {{{2, ""}, 0}, {{0, "0"}, 0}, {{0, "4"}, 0}, {{0, "1"}, 1}};
     for (const Case& c : cases) {
         snmp.answer("poePortPowerPriority.24", c.answer);
-        tick();
-        EXPECT_EQ(state.decode_frame[3], c.byte3) << c.answer.value << " " << c.answer.error_status;
+        const PortStatus status = read_port_status(console, 23);
+        EXPECT_EQ(status.settings.priority, c.priority) << c.answer.value << " " << c.answer.error_status;
+        EXPECT_TRUE(status.settings.enabled);
+        EXPECT_TRUE(status.settings.legacy_detection);
     }
 }
 
 TEST_F(SnmpCycleTest, ShortDescriptionLeavesTheRestOfTheFieldZero) {
     through_port_pass();
     snmp.answer("poePortDescription.24", {0, "abc"});
-    tick();
-    const Bytes& frame = state.decode_frame;
-    EXPECT_EQ(std::string(frame.begin() + 15, frame.begin() + 18), "abc");
-    EXPECT_TRUE(std::all_of(frame.begin() + 18, frame.begin() + 25, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(read_port_status(console, 23).settings.description, std::string("abc") + std::string(7, '\0'));
 }
 
 TEST_F(SnmpCycleTest, ValuesOutsideTheirFieldAreClampedAndLogged) {
@@ -117,10 +113,8 @@ TEST_F(SnmpCycleTest, ValuesOutsideTheirFieldAreClampedAndLogged) {
     snmp.answer("poePortPower.24", {0, "70000"});
     snmp.answer("poePortDetectionStatus.24", {0, "256"});
     tick();
-    const Bytes& frame = state.decode_frame;
-    EXPECT_EQ(frame[6], 255);
-    EXPECT_EQ(frame[7], 255);
-    EXPECT_EQ(frame[14], 255);
+    EXPECT_EQ(form.PORT_POWER[23].caption(), "65535");
+    EXPECT_EQ(form.PORT_STATUS[23].caption(), "ERROR") << "mode 255";
     EXPECT_TRUE(logged("poePortPower.24 = 70000 does not fit its field; taken as 65535"));
     EXPECT_TRUE(logged("poePortDetectionStatus.24 = 256 does not fit its field; taken as 255"));
 }
@@ -147,7 +141,7 @@ TEST_F(SnmpCycleTest, EmptyAnswerIsAskedAgainTwelveTimesAtMost) {
     tick();
     EXPECT_EQ(snmp.gets_of("poeSystemDescription.0"), 12);
     EXPECT_EQ(snmp.gets_of("poeSystemControlBothPower.0"), 1);
-    EXPECT_EQ(state.supervision.snmp_failures(), 0);
+    EXPECT_EQ(state.snmp_failure_count, 0);
 }
 
 TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) {
@@ -156,8 +150,8 @@ TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) 
     snmp.answer("poeSystemConsumptionPower.0", {0, "", true});
     tick();
     EXPECT_EQ(snmp.gets_of("poeSystemControlACPower.0"), 1) << "a failed exchange is not repeated";
-    EXPECT_EQ(state.decode_frame[5], 0);
-    EXPECT_EQ(state.supervision.snmp_failures(), 0) << "the firmware read after them answered";
+    EXPECT_EQ(form.POWER_LIMIT_WITH_SUPPLY_1.text(), "0");
+    EXPECT_EQ(state.snmp_failure_count, 0) << "the firmware read after them answered";
 
     snmp.agent().agent_config(testing::agentAddress).silent = true;
     rig.host.on_modal("DisConnectDialog", [this] { console.disconnect.Command2.click(); });
@@ -165,7 +159,7 @@ TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) 
     EXPECT_GE(answered_at, 0) << "the status line counts from the last answer";
     tick();
     EXPECT_EQ(state.last_good_reply, answered_at) << "failed requests are no answer";
-    EXPECT_EQ(state.supervision.snmp_failures(), 5) << "the fifth failure in a row is loss of link";
+    EXPECT_EQ(state.snmp_failure_count, 5) << "the fifth failure in a row is loss of link";
     EXPECT_TRUE(console.ended());
 }
 

@@ -5,8 +5,8 @@
 
 namespace talvern {
 
-// Turning the texts of SNMP answers into the bytes of the serial reply
-// layouts. A number that does not fit its field is clamped to the field and
+// Turning the texts of SNMP answers into the fields of the hub's readings.
+// A number that does not fit its field is clamped to the field and
 // the conversion says so, so that the caller can log it.
 
 // The leading decimal number of `text` (an optional sign, then digits); 0
