@@ -141,7 +141,7 @@ TEST_F(SnmpCycleTest, EmptyAnswerIsAskedAgainTwelveTimesAtMost) {
     tick();
     EXPECT_EQ(snmp.gets_of("poeSystemDescription.0"), 12);
     EXPECT_EQ(snmp.gets_of("poeSystemControlBothPower.0"), 1);
-    EXPECT_EQ(state.snmp_failure_count, 0);
+    EXPECT_EQ(state.supervision.snmp_failures(), 0);
 }
 
 TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) {
@@ -151,7 +151,7 @@ TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) 
     tick();
     EXPECT_EQ(snmp.gets_of("poeSystemControlACPower.0"), 1) << "a failed exchange is not repeated";
     EXPECT_EQ(form.POWER_LIMIT_WITH_SUPPLY_1.text(), "0");
-    EXPECT_EQ(state.snmp_failure_count, 0) << "the firmware read after them answered";
+    EXPECT_EQ(state.supervision.snmp_failures(), 0) << "the firmware read after them answered";
 
     snmp.agent().agent_config(testing::agentAddress).silent = true;
     rig.host.on_modal("DisConnectDialog", [this] { console.disconnect.Command2.click(); });
@@ -159,7 +159,7 @@ TEST_F(SnmpCycleTest, FailedExchangesCountTowardsLossAndAnAnswerClearsTheCount) 
     EXPECT_GE(answered_at, 0) << "the status line counts from the last answer";
     tick();
     EXPECT_EQ(state.last_good_reply, answered_at) << "failed requests are no answer";
-    EXPECT_EQ(state.snmp_failure_count, 5) << "the fifth failure in a row is loss of link";
+    EXPECT_EQ(state.supervision.snmp_failures(), 5) << "the fifth failure in a row is loss of link";
     EXPECT_TRUE(console.ended());
 }
 
