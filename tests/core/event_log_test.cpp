@@ -74,10 +74,8 @@ protected:
 };
 
 TEST_F(EventLogLines, EveryLineFormat) {
-    console.state.tx_frame = {4, 0, 4};
-    log_tx(console);
-    console.state.rx_frame = {5, 2, 0, 7, 0, 0};
-    log_rx(console, 3);
+    log_tx(console, {4, 0, 4});
+    log_rx(console, {5, 2, 0, 7, 0, 0}, 3);
     log_message(console, "Response Timeout-2");
     log_line(console, "SNMP value");
     EXPECT_EQ(lines(), (ListItems{"14:05:09 TX: (System Read) -4-0-4", "14:05:09 RX: (Port Read) -5-2-0-7",

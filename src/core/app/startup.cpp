@@ -34,7 +34,6 @@ void set_defaults(Console& console) {
     start_link_afresh(console);
     state.reload_settings_from_hub();
 
-    state.tx_frame.resize(201);
     state.rx_frame.resize(201);
 }
 

@@ -80,14 +80,12 @@ void log_message(Console& console, const std::string& text) {
     log_line(console, console.loop.clock_text() + " " + text);
 }
 
-void log_tx(Console& console) {
-    const Bytes& frame = console.state.tx_frame;
+void log_tx(Console& console, const Bytes& frame) {
     log_line(console,
              console.loop.clock_text() + " TX: " + tx_label(console.state, frame) + render_bytes(frame, frame.size()));
 }
 
-void log_rx(Console& console, int last_index) {
-    const Bytes& chunk = console.state.rx_frame;
+void log_rx(Console& console, const Bytes& chunk, int last_index) {
     const auto count = static_cast<std::size_t>(std::max(last_index + 1, 0));
     log_line(console,
              console.loop.clock_text() + " RX: " + rx_label(console.state, chunk) + render_bytes(chunk, count));

@@ -21,9 +21,9 @@ std::string rx_label(const LinkState& state, const Bytes& chunk);
 
 void log_line(Console& console, const std::string& text);
 void log_message(Console& console, const std::string& text);
-void log_tx(Console& console);
-// Logs rx_frame, bytes 0 to `last_index`.
-void log_rx(Console& console, int last_index);
+void log_tx(Console& console, const Bytes& frame);
+// Logs bytes 0 to `last_index` of a received chunk.
+void log_rx(Console& console, const Bytes& chunk, int last_index);
 void clear_log(Console& console);
 
 }  // namespace talvern

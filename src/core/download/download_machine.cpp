@@ -40,8 +40,7 @@ void enter_state(Console& console, DownloadState next) {
 // Enters `state` and sends a bootloader command as its characters alone.
 void send_command(Console& console, DownloadState state, const char* command, int reply_length) {
     enter_state(console, state);
-    console.state.tx_frame.assign(command, command + std::strlen(command));
-    send_frame(console, reply_length);
+    send_frame(console, Bytes(command, command + std::strlen(command)), reply_length);
     arm_download_timer(console, state);
 }
 
@@ -173,8 +172,7 @@ bool send_sw_download(Console& console) {
         return false;
     }
     hold_link(console);
-    state.tx_frame = sw_download_frame();
-    send_frame(console, ackReplyLength);
+    send_frame(console, sw_download_frame(), ackReplyLength);
     return true;
 }
 

@@ -77,8 +77,7 @@ SrecSend send_next_srec_line(Console& console) {
     if (state.download.line_count() > 0) progress += " of " + std::to_string(state.download.line_count());
     console.main.download_progress.set_caption(progress);
     console.operations.progress(OperationKind::download, sent, state.download.line_count());
-    state.tx_frame = state.download.line();
-    send_frame(console, ackReplyLength);
+    send_frame(console, state.download.line(), ackReplyLength);
     return SrecSend::sent;
 }
 

@@ -21,22 +21,22 @@ bool port_in_range(LinkState& state, Request request) {
     return false;
 }
 
-// Sends the request in tx_frame, awaiting the reply its code calls for.
-void send_request(Console& console) {
-    send_frame(console, reply_length(static_cast<RequestCode>(console.state.tx_frame[0])));
+// Sends a request, awaiting the reply its code calls for.
+void send_request(Console& console, const Bytes& frame) {
+    send_frame(console, frame, reply_length(static_cast<RequestCode>(frame[0])));
 }
 
 }  // namespace
 
-void send_frame(Console& console, int reply_length) {
+void send_frame(Console& console, const Bytes& frame, int reply_length) {
     // Nothing goes out of a closed port: the link stays idle and the log
     // shows no request that was never sent.
     if (console.state.link_mode == LinkType::serial && !console.serial.port_open()) {
         console.state.serial_link.release();
         return;
     }
-    log_tx(console);
-    serial_write(console, reply_length);
+    log_tx(console, frame);
+    serial_write(console, frame, reply_length);
 }
 
 void build_system_write(Console& console) {
@@ -44,9 +44,8 @@ void build_system_write(Console& console) {
     if (state.serial_link.reset_requested()) {
         if (!state.serial_link.claim(Request::system_write)) return;
         state.serial_link.reset_sent();
-        state.tx_frame = reset_frame();
         restart_auto_refresh(console);
-        send_request(console);
+        send_request(console, reset_frame());
         std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
         return;
     }
@@ -60,17 +59,16 @@ void build_system_write(Console& console) {
         return;
     }
     state.serial_link.claim(Request::system_write);
-    state.tx_frame = system_write_frame(*settings, take_calibration_request(console.main));
+    const Bytes frame = system_write_frame(*settings, take_calibration_request(console.main));
     restart_auto_refresh(console);
-    send_request(console);
+    send_request(console, frame);
 }
 
 void build_flash_write(Console& console) {
     LinkState& state = console.state;
     if (!state.serial_link.claim(Request::flash_write)) return;
-    state.tx_frame = flash_write_frame(state.serial_link.flash_write_save());
     restart_auto_refresh(console);
-    send_request(console);
+    send_request(console, flash_write_frame(state.serial_link.flash_write_save()));
 }
 
 void build_port_write(Console& console) {
@@ -91,31 +89,27 @@ void build_port_write(Console& console) {
         return;
     }
     state.serial_link.claim(Request::port_write);
-    state.tx_frame = port_write_frame(index, *settings);
     restart_auto_refresh(console);
-    send_request(console);
+    send_request(console, port_write_frame(index, *settings));
 }
 
 void build_system_read(Console& console) {
     LinkState& state = console.state;
     if (!state.serial_link.claim(Request::system_read)) return;
     restart_auto_refresh(console);
-    state.tx_frame = system_read_frame();
-    send_request(console);
+    send_request(console, system_read_frame());
 }
 
 void build_port_read(Console& console) {
     LinkState& state = console.state;
     if (!port_in_range(state, Request::port_read) || !state.serial_link.claim(Request::port_read)) return;
-    state.tx_frame = port_read_frame(state.serial_link.port_read_index());
-    send_request(console);
+    send_request(console, port_read_frame(state.serial_link.port_read_index()));
 }
 
 void build_port_debug_read(Console& console) {
     LinkState& state = console.state;
     if (!port_in_range(state, Request::port_debug_read) || !state.serial_link.claim(Request::port_debug_read)) return;
-    state.tx_frame = port_debug_read_frame(state.serial_link.port_read_index());
-    send_request(console);
+    send_request(console, port_debug_read_frame(state.serial_link.port_read_index()));
 }
 
 }  // namespace talvern

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/protocol/bytes.h"
 #include "core/state/link_constants.h"
 
 namespace talvern {
 
 class Console;
 
-// Logs tx_frame and hands it to the serial transport.
-void send_frame(Console& console, int reply_length);
+// Logs a request and hands it to the serial transport, awaiting a reply of
+// `reply_length` bytes.
+void send_frame(Console& console, const Bytes& frame, int reply_length);
 
 void build_system_write(Console& console);
 void build_flash_write(Console& console);

@@ -32,7 +32,7 @@ void handle_frame(Console& console, FrameAssembler::Frame frame) {
     LinkState& state = console.state;
     state.rx_frame = std::move(frame.bytes);
     const Bytes& chunk = state.rx_frame;
-    log_rx(console, static_cast<int>(chunk.size()) - 1);
+    log_rx(console, chunk, static_cast<int>(chunk.size()) - 1);
     trace_rx(console, chunk);
     if (state.download.prompt_showing()) return;
     if (frame.telemetry) {
@@ -105,14 +105,14 @@ std::string serial_open_failed(Console& console, int number, const std::string& 
     return console.state.serial_open_failure;
 }
 
-void serial_write(Console& console, int reply_length) {
+void serial_write(Console& console, const Bytes& frame, int reply_length) {
     if (console.state.link_mode != LinkType::serial) return;
     SerialPort& port = console.serial;
     if (!port.discard_output() || !discard_received(console)) return;
     await_reply(console, reply_length);
     port.set_sthreshold(0);
-    trace_tx(console, console.state.tx_frame);
-    port.output(console.state.tx_frame);
+    trace_tx(console, frame);
+    port.output(frame);
 }
 
 // The port wakes the console once the awaited reply is whole. A reply that is
@@ -152,7 +152,7 @@ bool take_held_chunk(Console& console) {
     LinkState& state = console.state;
     if (state.serial_link.received().held() == 0) return false;
     state.rx_frame = state.serial_link.received().take_all();
-    log_rx(console, static_cast<int>(state.rx_frame.size()) - 1);
+    log_rx(console, state.rx_frame, static_cast<int>(state.rx_frame.size()) - 1);
     trace_rx(console, state.rx_frame);
     return true;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "core/protocol/bytes.h"
+
 namespace talvern {
 
 class Console;
@@ -10,8 +14,8 @@ void open_link(Console& console);
 void open_serial_port(Console& console);
 // Keeps why serial port `number` would not open, and returns the text that says so.
 std::string serial_open_failed(Console& console, int number, const std::string& reason);
-// Writes tx_frame, expecting a reply of `reply_length` bytes.
-void serial_write(Console& console, int reply_length);
+// Writes a request, expecting a reply of `reply_length` bytes.
+void serial_write(Console& console, const Bytes& frame, int reply_length);
 // The next reply to wait for is `reply_length` bytes long.
 void await_reply(Console& console, int reply_length);
 // The awaited reply is late: the port wakes at the telemetry's length too.

@@ -59,7 +59,6 @@ struct LinkState {
     int system_port_count = portCount;
 
     // Frames
-    Bytes tx_frame;
     Bytes rx_frame;
     Bytes decode_frame;
 
