@@ -4,7 +4,7 @@
 
 #include "core/app/wiring.h"
 #include "core/console/console.h"
-#include "core/telemetry/decoders.h"
+#include "core/serial/reply_readings.h"
 #include "sim/virtual/virtual_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto loaded = in.ConsumeIntegral<std::uint32_t>();
     for (std::size_t p = 0; p < state.port_settings_loaded.size(); ++p)
         state.port_settings_loaded[p] = loaded >> p & 1U;
-    state.decode_frame = in.ConsumeRemainingBytes<std::uint8_t>();
+    const Bytes reply = in.ConsumeRemainingBytes<std::uint8_t>();
 
     switch (decoder) {
-        case 0: decode_system_status(console); break;
-        case 1: decode_port_status(console, port); break;
-        default: decode_port_debug(console, port); break;
+        case 0: show_system_read(console, reply); break;
+        case 1: show_port_read(console, port, reply); break;
+        default: show_port_debug_read(console, port, reply); break;
     }
     return 0;
 }

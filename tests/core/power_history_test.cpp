@@ -3,6 +3,7 @@
 #include "core/app/startup.h"
 #include "core/console/console.h"
 #include "core/recording/recording.h"
+#include "core/serial/reply_readings.h"
 #include "history_checks.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
@@ -103,12 +104,10 @@ TEST(PowerHistory, DecodersKeepWhatTheWindowShowsModeNineIncluded) {
     reply[8] = 0x01, reply[9] = 0xE3;  // 48.3 V
     reply[12] = 3 << 2;
     reply[14] = 8;
-    console.state.decode_frame = reply;
-    decode_port_status(console, 2);
+    show_port_read(console, 2, reply);
     reply[6] = 0x1B, reply[7] = 0x58;  // 7000 mW
     reply[14] = 9;                     // no news of the mode: the window keeps "Sample(I)"
-    console.state.decode_frame = reply;
-    decode_port_status(console, 2);
+    show_port_read(console, 2, reply);
     const PortReading& port = console.history.current().ports[2];
     EXPECT_EQ(port.power_mw, 7000);
     EXPECT_EQ(port.voltage_dv, 483);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
-#include "core/telemetry/decoders.h"
+#include "core/serial/reply_readings.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/virtual_console.h"
 
@@ -27,18 +27,9 @@ protected:
         return {0x08, 0x00, 0x00, 0x30, 0xD4, 0, 0, 0, 0, 0, 0, 0x00, 0x69, 0x00, 0x01, 0x75};
     }
 
-    void system(const Bytes& reply) {
-        state.decode_frame = reply;
-        decode_system_status(console);
-    }
-    void port(int index, const Bytes& reply) {
-        state.decode_frame = reply;
-        decode_port_status(console, index);
-    }
-    void debug(int index, const Bytes& reply) {
-        state.decode_frame = reply;
-        decode_port_debug(console, index);
-    }
+    void system(const Bytes& reply) { show_system_read(console, reply); }
+    void port(int index, const Bytes& reply) { show_port_read(console, index, reply); }
+    void debug(int index, const Bytes& reply) { show_port_debug_read(console, index, reply); }
     static Bytes with(Bytes reply, std::size_t at, std::uint8_t value) {
         reply.at(at) = value;
         return reply;

@@ -6,24 +6,19 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
+#include "core/serial/reply_readings.h"
 #include "core/serial/scheduler.h"
 #include "core/state/link_constants.h"
-#include "core/telemetry/decoders.h"
 
 namespace talvern {
 
 namespace {
 
-// Copies a good reply for the decoders; a reply too short for its decoder
-// is logged and dropped.
-bool decode_reply(Console& console, std::size_t needed) {
-    LinkState& state = console.state;
-    if (state.rx_frame.size() < needed) {
-        log_message(console, "Short reply dropped");
-        return false;
-    }
-    state.decode_frame = state.rx_frame;
-    return true;
+// A read's reply too short for its decoder is logged and dropped.
+bool long_enough(Console& console, std::size_t needed) {
+    if (console.state.rx_frame.size() >= needed) return true;
+    log_message(console, "Short reply dropped");
+    return false;
 }
 
 // One frame cut from what the port brought: logged, then handed to the
@@ -204,16 +199,16 @@ void dispatch_reply(Console& console) {
             }
             break;
         case codeSystemRead:
-            if (!decode_reply(console, readReplyLength)) break;
-            decode_system_status(console);
+            if (!long_enough(console, readReplyLength)) break;
+            show_system_read(console, state.rx_frame);
             if (!state.serial_link.single_shot()) {
                 state.serial_link.set_port_read_index(0);
                 state.serial_link.ask(Request::port_read);
             }
             break;
         case codePortRead:
-            if (!decode_reply(console, readReplyLength)) break;
-            decode_port_status(console, state.serial_link.port_read_index());
+            if (!long_enough(console, readReplyLength)) break;
+            show_port_read(console, state.serial_link.port_read_index(), state.rx_frame);
             if (state.serial_link.single_shot()) break;
             switch (state.serial_link.advance_port_read()) {
                 case SweepStep::stray: break;
@@ -228,8 +223,8 @@ void dispatch_reply(Console& console) {
             }
             break;
         case codePortDebugRead:
-            if (!decode_reply(console, debugReplyLength)) break;
-            decode_port_debug(console, state.serial_link.port_read_index());
+            if (!long_enough(console, debugReplyLength)) break;
+            show_port_debug_read(console, state.serial_link.port_read_index(), state.rx_frame);
             if (!state.serial_link.single_shot() && state.serial_link.advance_port_read() == SweepStep::next_port)
                 state.serial_link.ask(Request::port_debug_read);
             break;

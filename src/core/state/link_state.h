@@ -60,7 +60,6 @@ struct LinkState {
 
     // Frames
     Bytes rx_frame;
-    Bytes decode_frame;
 
     // Link supervision
     bool link_watch_paused = false;

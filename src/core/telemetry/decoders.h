@@ -10,26 +10,16 @@ namespace talvern {
 
 class Console;
 
-// Decode decode_frame (a System Read, Port Read or Port Debug Read reply, or
-// the SNMP cycle's buffer of the same layout) into the main window. A buffer
-// too short for its decoder, or a port index outside 0 to 23, is logged and
-// left alone.
-void decode_system_status(Console& console);
-
-// Whether the reply carries the port's detected class (byte 12): a serial
-// Port Read does; the SNMP cycle's buffer does not, since no MIB object
-// holds it.
+// Whether the link carries the port's detected class: a serial Port Read
+// does; the SNMP link does not, since no MIB object holds it.
 enum class ClassField { carried, absent };
 // The class caption of a port whose class the link does not carry.
 constexpr const char* classUnknownCaption = "-";
 
-// Port telemetry, then the port's settings the first time after its flag in
-// port_settings_loaded was cleared.
-void decode_port_status(Console& console, int port, ClassField class_field = ClassField::carried);
-void decode_port_debug(Console& console, int port);
-
-// The window and the history take the hub's readings here, and the window
-// its settings while they are being reloaded.
+// The window and the history take the hub's readings here, whichever link
+// brought them, and the window its settings while they are being reloaded:
+// the system's while settings_reload_pending is set, a port's the first time
+// after its flag in port_settings_loaded was cleared.
 void show_system_status(Console& console, const SystemStatus& status);
 void show_port_status(Console& console, std::size_t p, const PortStatus& status, ClassField class_field);
 void show_port_debug(Console& console, std::size_t p, const PortDebug& debug);

@@ -1,8 +1,6 @@
 #include "core/console/console.h"
-#include "core/protocol/frame_codec.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
-#include "core/telemetry/reply_fields.h"
 
 namespace talvern {
 
@@ -10,11 +8,6 @@ void show_port_debug(Console& console, std::size_t p, const PortDebug& debug) {
     MainForm& form = console.main;
     form.PORT_DISC_R[p].set_caption(shortest_text(static_cast<float>(debug.resistance_2ohm) * 2.0F));
     form.PORT_CLASS_1[p].set_caption(shortest_text(static_cast<float>(debug.class_current_dma) / 10.0F));
-}
-
-void decode_port_debug(Console& console, int port) {
-    if (!reply_usable(console, portDebugFields, port)) return;
-    show_port_debug(console, static_cast<std::size_t>(port), port_debug_from_reply(console.state.decode_frame));
 }
 
 }  // namespace talvern

@@ -1,11 +1,9 @@
 #include <array>
 
 #include "core/console/console.h"
-#include "core/protocol/frame_codec.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
 #include "core/telemetry/port_settings.h"
-#include "core/telemetry/reply_fields.h"
 
 namespace talvern {
 
@@ -75,12 +73,6 @@ void show_port_status(Console& console, std::size_t p, const PortStatus& status,
     keep_reading(console.history.current().ports[p], status);
     console.state.port_enable_state[p] = status.settings.enabled ? 2 : 1;
     load_port_settings(console, p, status.settings);
-}
-
-void decode_port_status(Console& console, int port, ClassField class_field) {
-    if (!reply_usable(console, portStatusFields, port)) return;
-    show_port_status(console, static_cast<std::size_t>(port), port_status_from_reply(console.state.decode_frame),
-                     class_field);
 }
 
 }  // namespace talvern

@@ -1,8 +1,6 @@
 #include "core/console/console.h"
-#include "core/protocol/frame_codec.h"
 #include "core/telemetry/decoders.h"
 #include "core/telemetry/number_text.h"
-#include "core/telemetry/reply_fields.h"
 
 namespace talvern {
 
@@ -67,11 +65,6 @@ void show_system_status(Console& console, const SystemStatus& status) {
     const unsigned hardware = status.poe_id_revision;
     form.HARDWARE_VERSION.set_caption(one_decimal_text((hardware & 0x07U) / 10.0 + (hardware & 0xF8U) / 8.0));
     if (console.state.settings_reload_pending) load_system_settings(console, status);
-}
-
-void decode_system_status(Console& console) {
-    if (!reply_usable(console, systemStatusFields)) return;
-    show_system_status(console, system_status_from_reply(console.state.decode_frame));
 }
 
 }  // namespace talvern
