@@ -36,6 +36,10 @@ int main(int argc, char* argv[]) {
     // report the missing display, instead of Qt aborting.
     const bool display = talvern::qt::display_available();
     if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own event loop rather than glib's, unless the user chose: it changes
+    // the descriptors it watches without waking itself, as the serial port has
+    // it do twice per exchange.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     const talvern::qt::RuntimeFolder runtime;
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

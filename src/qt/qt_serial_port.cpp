@@ -93,14 +93,40 @@ OpenResult open_failure(QSerialPort::SerialPortError error, const QString& text,
 
 bool file_exists(const std::string& path) { return QFile::exists(QFile::decodeName(path.c_str())); }
 
+// The loop watches the port again this many characters before a reply can be
+// whole, so a late turn of the loop does not hold the reply back.
+constexpr qint64 quietMarginCharacters = 2;
+
+// The fewest bits a character takes on the line: start, data, parity and stop bits.
+qint64 character_bits(const QSerialPort& port) {
+    return 1 + port.dataBits() + (port.parity() == QSerialPort::NoParity ? 0 : 1) +
+           (port.stopBits() == QSerialPort::TwoStop ? 2 : 1);
+}
+
+// Qt's notifier that reads the open port when the driver reports it readable.
+QSocketNotifier* find_read_notifier(const QSerialPort& port) {
+    for (QSocketNotifier* notifier : port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port.handle() && notifier->isEnabled())
+            return notifier;
+    return nullptr;
+}
+
 }  // namespace
 
 QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::move(program_folder)) {
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { on_data_arrived(); });
     raise_timer_.setSingleShot(true);
     QObject::connect(&raise_timer_, &QTimer::timeout, &port_, [this] { deliver_raised(); });
+    quiet_timer_.setSingleShot(true);
+    quiet_timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&quiet_timer_, &QTimer::timeout, &port_, [this] { end_quiet(); });
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, &port_, [this] { input_discarded_ = false; });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, &port_, [this] {
+            input_discarded_ = false;
+            driver_read_ = false;
+        });
+        // Glib's loop says it is awake only in turns that do not wait.
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, &port_, [this] { driver_read_ = false; });
         sees_loop_turns_ = true;
     }
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
@@ -110,6 +136,7 @@ QtSerialPort::QtSerialPort(std::string program_folder) : program_folder_(std::mo
 QtSerialPort::~QtSerialPort() {
     port_.disconnect();
     if (port_.isOpen()) port_.close();
+    end_quiet();
 }
 
 std::string QtSerialPort::device_path(int number) const {
@@ -141,6 +168,7 @@ std::string QtSerialPort::no_device_reason() const {
 
 void QtSerialPort::set_settings(const std::string& settings) {
     settings_ = settings;
+    end_quiet();
     if (port_.isOpen()) apply_settings();
 }
 
@@ -172,6 +200,7 @@ OpenResult QtSerialPort::open() {
     opened_path_ = path;
     written_since_discard_ = true;
     input_discarded_ = false;
+    driver_read_ = false;
     receive_signalled_ = false;
     overruns_ = -1;
     counts_overruns_ = true;
@@ -185,6 +214,7 @@ void QtSerialPort::close() {
     receive_signalled_ = false;
     opened_path_.clear();
     if (port_.isOpen()) port_.close();
+    end_quiet();
 }
 
 void QtSerialPort::set_rthreshold(int bytes) {
@@ -220,6 +250,7 @@ void QtSerialPort::set_wake_count(int bytes) {
 
 bool QtSerialPort::discard_input() {
     if (!port_.isOpen()) return false;
+    end_quiet();
     // A second discard before the loop turns again or anything is written:
     // what reached the driver since is taken as coming just after it.
     if (!sees_loop_turns_ || !input_discarded_) port_.clear(QSerialPort::Input);
@@ -239,15 +270,44 @@ bool QtSerialPort::discard_output() {
 
 bool QtSerialPort::output(const Bytes& bytes) {
     if (!port_.isOpen()) return false;
+    end_quiet();
     written_since_discard_ = true;
     input_discarded_ = false;
     const char* data = reinterpret_cast<const char*>(bytes.data());
     const auto size = static_cast<qint64>(bytes.size());
     const qint64 written = write_through(data, size);
-    if (written == size) return true;
-    if (port_.write(data + written, size - written) != size - written) return false;
-    port_.flush();  // out now, not at the loop's next turn
+    if (written != size) {
+        if (port_.write(data + written, size - written) != size - written) return false;
+        port_.flush();  // out now, not at the loop's next turn
+    }
+    begin_quiet();
     return true;
+}
+
+// The driver wakes every poller of the port at each character a paced reply
+// brings, though the wake count is not reached: the loop's thread woke some
+// thirty times per reply. No reply is whole before its own characters have
+// crossed the line after the request, so for that long less a margin Qt's
+// read notifier is off: the loop does not watch the port, and the wake
+// count wakes it once when the reply is whole. Where Qt's event loop changes
+// what it watches without a system call, this costs only the timer's expiry.
+void QtSerialPort::begin_quiet() {
+    const qint64 missing = rthreshold_ - port_.bytesAvailable();
+    if (missing <= quietMarginCharacters || port_.baudRate() <= 0) return;
+    const qint64 ms = (missing - quietMarginCharacters) * character_bits(port_) * 1000 / port_.baudRate();
+    // Qt makes the notifier when the port opens and deletes it when it closes.
+    if (!reader_ || reader_->socket() != port_.handle()) reader_ = find_read_notifier(port_);
+    if (ms < 1 || !reader_ || !reader_->isEnabled()) return;
+    reader_->setEnabled(false);
+    quiet_ = true;
+    quiet_timer_.start(static_cast<int>(ms));
+}
+
+// What arrived meanwhile waits in the driver: the loop reads it as it would have.
+void QtSerialPort::end_quiet() {
+    if (!std::exchange(quiet_, false)) return;
+    quiet_timer_.stop();
+    if (reader_) reader_->setEnabled(true);
 }
 
 // A request is a few bytes that the driver takes at once; writing it through
@@ -264,18 +324,25 @@ qint64 QtSerialPort::write_through(const char* data, qint64 size) {
 #endif
 }
 
+// Qt reads all the driver holds when it reads: the first input after that,
+// in the same turn of the loop, takes what came since as coming after it.
 void QtSerialPort::take_hidden_bytes() {
 #ifdef Q_OS_UNIX
     int waiting = 0;
-    if (::ioctl(static_cast<int>(port_.handle()), FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    if (std::exchange(driver_read_, false) || ::ioctl(static_cast<int>(port_.handle()), FIONREAD, &waiting) != 0 ||
+        waiting <= 0)
+        return;
     set_wake_count(1);
+    taking_hidden_bytes_ = true;
     port_.waitForReadyRead(0);
+    taking_hidden_bytes_ = false;
 #endif
 }
 
 Bytes QtSerialPort::input() {
     receive_signalled_ = false;
     if (!port_.isOpen()) return {};
+    end_quiet();
     // Input takes what the driver holds as well, however many bytes the
     // receive event waits for: a probe reads a reply shorter than that.
     take_hidden_bytes();
@@ -286,6 +353,7 @@ Bytes QtSerialPort::input() {
 
 // An overrun can only come with received data: the driver is asked here.
 void QtSerialPort::on_data_arrived() {
+    driver_read_ = sees_loop_turns_ && !taking_hidden_bytes_;
     if (port_.isOpen() && overrun_since_last_check()) raise_later(comEventOverrun);
     on_ready_read();
 }

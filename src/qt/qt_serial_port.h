@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -67,6 +69,10 @@ private:
     // Writes straight to the device when nothing waits in Qt's buffer;
     // returns the bytes written.
     qint64 write_through(const char* data, qint64 size);
+    // The loop stops watching the port for most of an awaited reply's wire
+    // time, and watches it again before the reply can be whole.
+    void begin_quiet();
+    void end_quiet();
 
     SettingsFile settings_file() const;
     // The reason a port number maps to no device.
@@ -97,6 +103,12 @@ private:
     bool written_since_discard_ = true;
     bool input_discarded_ = false;  // in this turn of the loop, with nothing written since
     bool sees_loop_turns_ = false;
+    // Qt read the driver in this turn of the loop, and no input has asked it since.
+    bool driver_read_ = false;
+    bool taking_hidden_bytes_ = false;
+    QPointer<QSocketNotifier> reader_;  // Qt's read notifier of the open port
+    bool quiet_ = false;                // the read notifier is off for a reply's wire time
+    QTimer quiet_timer_;
 };
 
 }  // namespace talvern::qt
