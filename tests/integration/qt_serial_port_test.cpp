@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,35 @@ TEST_F(QtSerialPortTest, LostPeerClosesThePortOnItsFirstError) {
     ASSERT_TRUE(pump_until([this] { return !port.port_open(); }, 1000));
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(port.output({1}));
+}
+
+// After a request the port leaves the line unwatched for most of the
+// reply's wire time (25 of a 27-byte reply's characters at 19200 baud, 13 ms):
+// a reply and a 15-byte telemetry frame that come meanwhile are read whole
+// and in order once it ends, and the port watches the line for the next one.
+TEST_F(QtSerialPortTest, WhatArrivesWhileThePortIsQuietAfterARequestIsReadWhenItEnds) {
+    open_com1();
+    const Bytes reply(27, 0x62);
+    const Bytes telemetry(15, 0x7e);
+    port.set_rthreshold(27);
+    QElapsedTimer since_request;
+    since_request.start();
+    ASSERT_TRUE(port.output({0x62, 0x01}));
+    pty.write(reply);
+    pty.write(telemetry);
+    ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
+    EXPECT_GE(since_request.elapsed(), 13);
+    EXPECT_EQ(events, std::vector<int>{comEvReceive});
+    Bytes both = reply;
+    both.insert(both.end(), telemetry.begin(), telemetry.end());
+    EXPECT_EQ(port.input(), both);
+    EXPECT_EQ(pty.read(), (Bytes{0x62, 0x01}));
+
+    events.clear();
+    port.set_rthreshold(3);
+    pty.write({1, 2, 3});
+    ASSERT_TRUE(pump_until([this] { return !events.empty(); }, 1000));
+    EXPECT_EQ(port.input(), (Bytes{1, 2, 3}));
 }
 
 }  // namespace
