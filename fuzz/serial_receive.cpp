@@ -9,6 +9,7 @@
 #include "core/app/wiring.h"
 #include "core/console/console.h"
 #include "core/download/download_session_writer.h"
+#include "core/serial/receive.h"
 #include "core/serial/transport.h"
 #include "sim/serial/request_decoder.h"
 #include "sim/virtual/virtual_platform.h"

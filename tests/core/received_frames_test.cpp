@@ -33,7 +33,7 @@ std::vector<std::string> received_lines(const ListItems& lines) {
 class Receiver : public testing::VirtualConsole {
 public:
     explicit Receiver(int awaited) {
-        console.on_status_telemetry = [this] { telemetry.push_back(console.state.rx_frame); };
+        console.on_status_telemetry = [this](const Bytes& frame) { telemetry.push_back(frame); };
         console.state.link_mode = LinkType::serial;
         rig.serial.open();
         console.state.serial_link.hold();

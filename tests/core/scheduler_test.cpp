@@ -38,14 +38,12 @@ TEST_F(SchedulerTest, ResetWithThePortClosedKeepsTheFlags) {
     state.serial_link.hold();
     state.serial_link.ask(Request::port_write);
     state.serial_link.ask(Request::port_debug_read);
-    state.rx_frame = {1, 2, 3};
     console.main.SYSTEM_STATUS.set_caption("3");
     reset_link_state(console);
     EXPECT_TRUE(state.serial_link.busy());
     EXPECT_TRUE(state.serial_link.pending(Request::port_write));
     EXPECT_TRUE(state.serial_link.pending(Request::port_debug_read));
     EXPECT_EQ(console.main.SYSTEM_STATUS.caption(), "No Connection");
-    EXPECT_EQ(state.rx_frame, Bytes(201, 0));
 
     rig.serial.open();
     reset_link_state(console);

@@ -30,7 +30,6 @@ TEST_F(StartupTest, SetsDefaultsAndPreparesTheLinkDialog) {
         EXPECT_TRUE(state.serial_link.pending(Request::system_read));
         EXPECT_TRUE(state.settings_reload_pending);
         EXPECT_FALSE(state.serial_link.busy());
-        EXPECT_EQ(state.rx_frame.size(), 201U);
         EXPECT_TRUE(state.ignore_next_hub_click);
         EXPECT_EQ(state.com_port, 1);
         EXPECT_EQ(dialog.SelectCombo1.items(), (ListItems{"USB/soft RS-232", "SNMP/LAN & WAN"}));

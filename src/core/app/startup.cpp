@@ -14,7 +14,7 @@
 #include "core/platform/snmp_manager.h"
 #include "core/platform/window_probe.h"
 #include "core/serial/requests.h"
-#include "core/serial/transport.h"
+#include "core/serial/scheduler.h"
 #include "core/state/link_constants.h"
 
 namespace talvern {
@@ -33,8 +33,6 @@ void set_defaults(Console& console) {
 
     start_link_afresh(console);
     state.reload_settings_from_hub();
-
-    state.rx_frame.resize(201);
 }
 
 void set_start_values(LinkState& state) {

@@ -12,6 +12,7 @@
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
 #include "core/recording/recording.h"
+#include "core/serial/receive.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 #include "core/snmp/snmp_cycle.h"

@@ -74,9 +74,9 @@ public:
     std::function<void()> on_end;
 
     // Where the serial receive routine hands the system status telemetry
-    // and, during a download, every other chunk (both in rx_frame).
-    std::function<void()> on_status_telemetry;
-    std::function<void()> on_download_reply;
+    // and, during a download, every other chunk.
+    std::function<void(const Bytes&)> on_status_telemetry;
+    std::function<void(const Bytes&)> on_download_reply;
 
     // Shows a message box with an OK button and the application title.
     void message(const std::string& text);

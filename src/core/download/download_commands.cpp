@@ -81,8 +81,8 @@ void wire_download(Console& console) {
     form.sw_download_button.on_click = [c] { download_firmware(*c, {}); };
     form.button_bsl_entr_cmd.on_click = [c] { on_bsl_entr_click(*c); };
     form.download_timer.on_tick = [c] { on_download_timeout(*c); };
-    console.on_status_telemetry = [c] { handle_status_telemetry(*c); };
-    console.on_download_reply = [c] { download_reply(*c); };
+    console.on_status_telemetry = [c](const Bytes& chunk) { handle_status_telemetry(*c, chunk); };
+    console.on_download_reply = [c](const Bytes& chunk) { download_reply(*c, chunk); };
 }
 
 }  // namespace talvern

@@ -44,12 +44,12 @@ void send_command(Console& console, DownloadState state, const char* command, in
     arm_download_timer(console, state);
 }
 
-void invalid_reply(Console& console) {
+void invalid_reply(Console& console, const Bytes& chunk) {
     const LinkState& state = console.state;
     report_download_failure(
         console,
         Outcome::refused(std::string("Invalid reply : FW state = ") + download_state_name(state.download.state()) +
-                         expected_reply_text(state.download.state()) + received_text(state.rx_frame)));
+                         expected_reply_text(state.download.state()) + received_text(chunk)));
     console.main.download_timer.set_enabled(false);
     end_download_and_resume(console);
 }
@@ -58,9 +58,7 @@ void invalid_reply(Console& console) {
 // bytes (code, 0, checksum) or five (code, 0, status, checksum); byte 2 is 0
 // in a good one. The receive path cuts it from what follows, so the
 // bootloader's first line stays for the next state.
-void report_reply(Console& console) {
-    LinkState& state = console.state;
-    const Bytes& chunk = state.rx_frame;
+void report_reply(Console& console, const Bytes& chunk) {
     if (chunk.size() < 3 || !frame_sum_checks(chunk, chunk.size())) {
         log_message(console, "Checksum Error (" + std::to_string(count_bad_checksum(console)) + ")");
         report_download_failure(console, Outcome::refused("Download Report with bad checksum...????"));
@@ -81,16 +79,16 @@ void report_reply(Console& console) {
 }
 
 // S_REC_SENT: the bootloader took a line ("T*") or has the whole image ("TP").
-void record_reply(Console& console) {
+void record_reply(Console& console, const Bytes& chunk) {
     LinkState& state = console.state;
-    if (reply_matches(state.rx_frame, end_of_image_reply())) {
+    if (reply_matches(chunk, end_of_image_reply())) {
         enter_state(console, DownloadState::EOF_SENT);
         arm_download_timer(console, DownloadState::EOF_SENT);
         return;
     }
     expect_reply(console);
-    if (!reply_matches(state.rx_frame, state.download.expected_reply())) {
-        invalid_reply(console);
+    if (!reply_matches(chunk, state.download.expected_reply())) {
+        invalid_reply(console, chunk);
         return;
     }
     if (send_next_srec_line(console) == SrecSend::failed) {
@@ -210,11 +208,11 @@ std::string received_text(const Bytes& chunk) {
     return chunk.size() > 1 ? std::string(chunk.begin() + 1, chunk.end()) : std::string();
 }
 
-void download_reply(Console& console) {
+void download_reply(Console& console, const Bytes& chunk) {
     LinkState& state = console.state;
     switch (state.download.state()) {
-        case DownloadState::ENTERED_PROG_MODE: report_reply(console); return;
-        case DownloadState::S_REC_SENT: record_reply(console); return;
+        case DownloadState::ENTERED_PROG_MODE: report_reply(console, chunk); return;
+        case DownloadState::S_REC_SENT: record_reply(console, chunk); return;
         case DownloadState::EOF_SENT:
             // The image has been accepted: the reset follows as after the wait.
             message_holding_chunks(console, "Should not Rcv a Msg in this state. ");
@@ -222,7 +220,7 @@ void download_reply(Console& console) {
             return;
         case DownloadState::RST_SENT:
             flash_download_message(console);
-            handle_status_telemetry(console);
+            handle_status_telemetry(console, chunk);
             return;
         case DownloadState::AWAIT_BOOT_SEC_RESP:
         case DownloadState::ERASE_SENT:
@@ -233,8 +231,8 @@ void download_reply(Console& console) {
         default: return;
     }
     expect_reply(console);
-    if (!reply_matches(state.rx_frame, state.download.expected_reply())) {
-        invalid_reply(console);
+    if (!reply_matches(chunk, state.download.expected_reply())) {
+        invalid_reply(console, chunk);
         return;
     }
     switch (state.download.state()) {
@@ -278,10 +276,11 @@ void on_download_timeout(Console& console) {
     if (message.empty()) return;
     // A report that never checked, four bytes waiting for a fifth, is
     // reported as the bad report it is.
-    if (state.download.active() && state.download.state() == DownloadState::ENTERED_PROG_MODE &&
-        take_held_chunk(console)) {
-        report_reply(console);
-        return;
+    if (state.download.active() && state.download.state() == DownloadState::ENTERED_PROG_MODE) {
+        if (const auto chunk = take_held_chunk(console)) {
+            report_reply(console, *chunk);
+            return;
+        }
     }
     if (state.download.state() == DownloadState::EOF_SENT) {
         image_sent(console);
@@ -291,9 +290,8 @@ void on_download_timeout(Console& console) {
     end_download_and_resume(console);
 }
 
-void handle_status_telemetry(Console& console) {
+void handle_status_telemetry(Console& console, const Bytes& chunk) {
     LinkState& state = console.state;
-    const Bytes& chunk = state.rx_frame;
     console.main.download_timer.set_enabled(false);
     if (chunk.size() < telemetryLength) {
         log_message(console, "Short telemetry dropped");

@@ -30,10 +30,10 @@ bool reply_matches(const Bytes& chunk, const Bytes& expected);
 std::string received_text(const Bytes& chunk);
 
 // A chunk received while the download session is active (not the telemetry).
-void download_reply(Console& console);
+void download_reply(Console& console, const Bytes& chunk);
 // The tick of download_timer.
 void on_download_timeout(Console& console);
-// The hub's system status telemetry in rx_frame, in and outside a download.
-void handle_status_telemetry(Console& console);
+// The hub's system status telemetry, in and outside a download.
+void handle_status_telemetry(Console& console, const Bytes& chunk);
 
 }  // namespace talvern

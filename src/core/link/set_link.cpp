@@ -12,6 +12,7 @@
 #include "core/platform/operator_host.h"
 #include "core/platform/serial_port.h"
 #include "core/platform/snmp_manager.h"
+#include "core/serial/frames.h"
 #include "core/serial/requests.h"
 #include "core/serial/scheduler.h"
 #include "core/serial/transport.h"

@@ -6,7 +6,6 @@
 #include "core/console/event_log.h"
 #include "core/platform/serial_port.h"
 #include "core/protocol/frame_codec.h"
-#include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 #include "core/telemetry/window_settings.h"
 
@@ -27,6 +26,12 @@ void send_request(Console& console, const Bytes& frame) {
 }
 
 }  // namespace
+
+void restart_auto_refresh(Console& console) {
+    if (!console.main.Interval_Update.checked() || console.state.connection_type != LinkType::serial) return;
+    console.main.Timer1.set_enabled(false);
+    console.main.Timer1.set_enabled(true);
+}
 
 void send_frame(Console& console, const Bytes& frame, int reply_length) {
     // Nothing goes out of a closed port: the link stays idle and the log

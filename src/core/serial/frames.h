@@ -10,6 +10,8 @@ class Console;
 // Logs a request and hands it to the serial transport, awaiting a reply of
 // `reply_length` bytes.
 void send_frame(Console& console, const Bytes& frame, int reply_length);
+// The next status poll comes a full interval from now.
+void restart_auto_refresh(Console& console);
 
 void build_system_write(Console& console);
 void build_flash_write(Console& console);

@@ -36,13 +36,21 @@ void reset_link_state(Console& console) {
         state.serial_link.release();
         state.serial_link.drop_all();
     }
-    state.rx_frame.assign(201, 0);
 }
 
-void restart_auto_refresh(Console& console) {
-    if (!console.main.Interval_Update.checked() || console.state.connection_type != LinkType::serial) return;
-    console.main.Timer1.set_enabled(false);
-    console.main.Timer1.set_enabled(true);
+void open_link(Console& console) {
+    reset_link_state(console);
+    open_serial_port(console);
+    console.state.link_opened_at = console.loop.monotonic_seconds();
+    console.state.serial_link.ask(Request::system_read);
+    console.state.settings_reload_pending = true;
+    // A port that did not open leaves the link idle, the System Read pending
+    // for the next opening.
+    if (!console.serial.port_open()) {
+        console.state.serial_link.release();
+        return;
+    }
+    send_pending_requests(console);
 }
 
 void wait_seconds(Console& console, float seconds) {
@@ -68,14 +76,6 @@ void on_timer2_tick(Console& console) {
     console.main.Timer2.set_interval(stallKickMs);
     send_pending_requests(console);
     log_message(console, "Response Timeout-2");
-}
-
-void on_comm_event(Console& console) {
-    switch (console.serial.comm_event()) {
-        case comEvReceive: on_receive(console); break;
-        case comEventOverrun: send_pending_requests(console); break;
-        default: break;
-    }
 }
 
 }  // namespace talvern

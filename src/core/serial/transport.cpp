@@ -5,76 +5,36 @@
 #include "core/console/frame_trace.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
-#include "core/serial/frames.h"
-#include "core/serial/reply_readings.h"
-#include "core/serial/scheduler.h"
 #include "core/state/link_constants.h"
 
 namespace talvern {
 
 namespace {
 
-// A read's reply too short for its decoder is logged and dropped.
-bool long_enough(Console& console, std::size_t needed) {
-    if (console.state.rx_frame.size() >= needed) return true;
-    log_message(console, "Short reply dropped");
-    return false;
-}
-
-// One frame cut from what the port brought: logged, then handed to the
-// telemetry handler, the download or the reply dispatch.
-void handle_frame(Console& console, FrameAssembler::Frame frame) {
-    LinkState& state = console.state;
-    state.rx_frame = std::move(frame.bytes);
-    const Bytes& chunk = state.rx_frame;
+// A received chunk in the event log and the diagnostic log.
+void log_received(Console& console, const Bytes& chunk) {
     log_rx(console, chunk, static_cast<int>(chunk.size()) - 1);
     trace_rx(console, chunk);
-    if (state.download.prompt_showing()) return;
-    if (frame.telemetry) {
-        // Never checked as a reply; dropped while the bootloader is being entered.
-        const bool entering_bootloader = state.download.active() && state.download.state() == DownloadState::ENTR_SENT;
-        if (!entering_bootloader && console.on_status_telemetry) console.on_status_telemetry();
-        return;
+}
+
+// Whether a reply's code answers a request of ours; the others (0, 6, 7,
+// 12 and up) answer none.
+bool answers_a_request(std::uint8_t code) {
+    switch (code) {
+        case codeReset:
+        case codeSystemWrite:
+        case codePortWrite:
+        case codeSystemRead:
+        case codePortRead:
+        case codePortDebugRead:
+        case codeFlashWrite:
+        case codeSetTempMatrix:
+        case codeProgGlobalMatrix: return true;
+        default: return false;
     }
-    if (state.download.active()) {
-        console.main.download_timer.set_enabled(false);
-        if (console.on_download_reply) console.on_download_reply();
-        return;
-    }
-    // A single byte has no checksum to test; from two bytes on, a partial
-    // reply fails the test below like any other bad reply.
-    if (chunk.size() < 2) {
-        log_message(console, "Short reply dropped");
-        state.serial_link.ended(Exchange::bad_checksum);
-        state.serial_link.release();
-        return;
-    }
-    if (frame_sum_checks(chunk, chunk.size())) {
-        state.last_good_reply = console.loop.monotonic_seconds();
-        dispatch_reply(console);
-        return;
-    }
-    log_message(console, "Checksum Error (" + std::to_string(state.serial_link.count_checksum_error()) + ")");
-    state.serial_link.ended(Exchange::bad_checksum);
-    state.serial_link.release();
 }
 
 }  // namespace
-
-void open_link(Console& console) {
-    reset_link_state(console);
-    open_serial_port(console);
-    console.state.link_opened_at = console.loop.monotonic_seconds();
-    console.state.serial_link.ask(Request::system_read);
-    console.state.settings_reload_pending = true;
-    // A port that did not open leaves the link idle, the System Read pending
-    // for the next opening.
-    if (!console.serial.port_open()) {
-        console.state.serial_link.release();
-        return;
-    }
-    send_pending_requests(console);
-}
 
 void open_serial_port(Console& console) {
     SerialPort& port = console.serial;
@@ -143,105 +103,52 @@ bool discard_received(Console& console) {
     return true;
 }
 
-bool take_held_chunk(Console& console) {
-    LinkState& state = console.state;
-    if (state.serial_link.received().held() == 0) return false;
-    state.rx_frame = state.serial_link.received().take_all();
-    log_rx(console, state.rx_frame, static_cast<int>(state.rx_frame.size()) - 1);
-    trace_rx(console, state.rx_frame);
+bool read_received(Console& console) {
+    const Bytes input = console.serial.input();
+    if (input.empty()) return false;
+    console.state.serial_link.received().add(input);
     return true;
 }
 
-void on_receive(Console& console) {
-    if (console.state.link_mode == LinkType::serial) serial_receive(console);
+std::optional<FrameAssembler::Frame> next_frame(Console& console) {
+    auto frame = console.state.serial_link.received().take();
+    if (frame) log_received(console, frame->bytes);
+    return frame;
 }
 
-void serial_receive(Console& console) {
-    LinkState& state = console.state;
-    MainForm& form = console.main;
-    if (!state.link_watch_paused) {
-        form.LinkTimer.set_enabled(false);
-        form.LinkTimer.set_enabled(true);
-    }
-    const Bytes input = console.serial.input();
-    if (input.empty()) return;
-    state.serial_link.received().add(input);
-    // A handler may send, discarding what is held, or let events run that
-    // read more: each turn takes whatever is whole now.
-    while (auto frame = state.serial_link.received().take()) {
-        handle_frame(console, std::move(*frame));
-        if (state.link_mode != LinkType::serial) return;
-    }
-    console.serial.set_rthreshold(state.serial_link.received().wanted());
+void wake_for_next_frame(Console& console) {
+    console.serial.set_rthreshold(console.state.serial_link.received().wanted());
 }
 
-void dispatch_reply(Console& console) {
-    LinkState& state = console.state;
-    const std::uint8_t code = state.rx_frame[0];
-    switch (code) {
-        case codeReset:
-            console.loop.sleep_ms(resetPauseMs);
-            // The hub's telemetry after its restart may have come meanwhile:
-            // read it before the next request discards what waits.
-            state.serial_link.received().add(console.serial.input());
-            break;
-        case codePortWrite:
-            // A stray reply after the sweep's end asks for nothing more.
-            switch (state.serial_link.advance_port_write()) {
-                case SweepStep::stray: break;
-                case SweepStep::last_port_done: state.serial_link.ask(Request::system_read); break;
-                case SweepStep::next_port:
-                    state.serial_link.ask(Request::port_write);
-                    state.serial_link.drop(Request::system_read);
-                    state.serial_link.drop(Request::port_read);
-                    state.serial_link.drop(Request::port_debug_read);
-                    break;
-            }
-            break;
-        case codeSystemRead:
-            if (!long_enough(console, readReplyLength)) break;
-            show_system_read(console, state.rx_frame);
-            if (!state.serial_link.single_shot()) {
-                state.serial_link.set_port_read_index(0);
-                state.serial_link.ask(Request::port_read);
-            }
-            break;
-        case codePortRead:
-            if (!long_enough(console, readReplyLength)) break;
-            show_port_read(console, state.serial_link.port_read_index(), state.rx_frame);
-            if (state.serial_link.single_shot()) break;
-            switch (state.serial_link.advance_port_read()) {
-                case SweepStep::stray: break;
-                case SweepStep::last_port_done:
-                    // Every port's status is read: the sweep's readings are complete.
-                    console.history.add(console.loop.wall_time());
-                    state.settings_reload_pending = false;
-                    state.serial_link.set_port_read_index(0);
-                    state.serial_link.ask(Request::port_debug_read);
-                    break;
-                case SweepStep::next_port: state.serial_link.ask(Request::port_read); break;
-            }
-            break;
-        case codePortDebugRead:
-            if (!long_enough(console, debugReplyLength)) break;
-            show_port_debug_read(console, state.serial_link.port_read_index(), state.rx_frame);
-            if (!state.serial_link.single_shot() && state.serial_link.advance_port_read() == SweepStep::next_port)
-                state.serial_link.ask(Request::port_debug_read);
-            break;
-        case codeSystemWrite:
-        case codeFlashWrite:
-        case codeSetTempMatrix:
-        case codeProgGlobalMatrix: break;
-        // Codes no request of ours is answered by (0, 6, 7, 12 and up) only
-        // restart the scheduler; a single-shot command goes on.
-        default:
-            state.serial_link.ended(Exchange::unexpected);
-            send_pending_requests(console);
-            return;
+std::optional<Bytes> take_held_chunk(Console& console) {
+    FrameAssembler& received = console.state.serial_link.received();
+    if (received.held() == 0) return std::nullopt;
+    const Bytes chunk = received.take_all();
+    log_received(console, chunk);
+    return chunk;
+}
+
+Exchange check_reply(Console& console, const Bytes& reply) {
+    // A single byte has no checksum to test; from two bytes on, a partial
+    // reply fails the test below like any other bad reply.
+    if (reply.size() < 2) {
+        log_message(console, "Short reply dropped");
+        return Exchange::bad_checksum;
     }
-    state.serial_link.ended(Exchange::answered);
-    state.serial_link.end_single_shot();
-    send_pending_requests(console);
+    if (!frame_sum_checks(reply, reply.size())) {
+        log_message(console,
+                    "Checksum Error (" + std::to_string(console.state.serial_link.count_checksum_error()) + ")");
+        return Exchange::bad_checksum;
+    }
+    console.state.last_good_reply = console.loop.monotonic_seconds();
+    return answers_a_request(reply[0]) ? Exchange::answered : Exchange::unexpected;
+}
+
+void await_restart(Console& console) {
+    console.loop.sleep_ms(resetPauseMs);
+    // The hub's telemetry after its restart may have come meanwhile: read it
+    // before the next request discards what waits.
+    console.state.serial_link.received().add(console.serial.input());
 }
 
 }  // namespace talvern

@@ -58,9 +58,6 @@ struct LinkState {
     // Ports the hub has
     int system_port_count = portCount;
 
-    // Frames
-    Bytes rx_frame;
-
     // Link supervision
     bool link_watch_paused = false;
     LinkSupervision supervision;
