@@ -10,6 +10,7 @@
 #include "core/console/console.h"
 #include "core/download/download_session_writer.h"
 #include "core/serial/receive.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "sim/serial/request_decoder.h"
 #include "sim/virtual/virtual_platform.h"
@@ -79,16 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeBool()) open_serial_port(console);
     set_flags(in, state);
     state.connection_type = in.ConsumeBool() ? LinkType::snmp : LinkType::serial;
-    if (in.ConsumeBool()) state.serial_link.hold();
+    if (in.ConsumeBool()) SerialLinkWriter(state.serial_link).hold();
     for (const Request request : {Request::system_write, Request::flash_write, Request::port_write,
                                   Request::system_read, Request::port_read, Request::port_debug_read})
-        if (in.ConsumeBool()) state.serial_link.ask(request);
-    if (in.ConsumeBool()) state.serial_link.start_single_shot();
-    if (in.ConsumeBool()) state.serial_link.ask_reset();
-    state.serial_link.set_flash_write_save(in.ConsumeBool());
+        if (in.ConsumeBool()) SerialLinkWriter(state.serial_link).ask(request);
+    if (in.ConsumeBool()) SerialLinkWriter(state.serial_link).start_single_shot();
+    if (in.ConsumeBool()) SerialLinkWriter(state.serial_link).ask_reset();
+    SerialLinkWriter(state.serial_link).set_flash_write_save(in.ConsumeBool());
     state.settings_reload_pending = in.ConsumeBool();
-    state.serial_link.set_port_read_index(in.ConsumeIntegralInRange<std::uint8_t>(0, portCount));
-    state.serial_link.set_port_write_index(in.ConsumeIntegral<std::uint8_t>());
+    SerialLinkWriter(state.serial_link).set_port_read_index(in.ConsumeIntegralInRange<std::uint8_t>(0, portCount));
+    SerialLinkWriter(state.serial_link).set_port_write_index(in.ConsumeIntegral<std::uint8_t>());
     const auto loaded = in.ConsumeIntegral<std::uint32_t>();
     for (std::size_t p = 0; p < state.port_settings_loaded.size(); ++p)
         state.port_settings_loaded[p] = loaded >> p & 1U;

@@ -4,6 +4,7 @@
 #include "core/auxiliary/countdown.h"
 #include "core/auxiliary/progress.h"
 #include "core/auxiliary/reset_gui.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/snmp/snmp_session_writer.h"
 #include "linked_console.h"
 
@@ -168,7 +169,7 @@ TEST_F(AuxiliaryWindowsTest, ResetGuiReopensThePortAndAsksForTheStatus) {
     form.Interval_Update.set_value(vbUnchecked);
     form.SwitchList.set_visible(false);
     form.Command1[3].set_enabled(false);
-    state.serial_link.hold();  // a stalled link
+    SerialLinkWriter(state.serial_link).hold();  // a stalled link
     form.LinkTimer.set_enabled(true);
 
     form.Reset_GUI.click();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/telemetry/window_settings.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/virtual_console.h"
@@ -30,13 +31,13 @@ TEST_F(FramesTest, ReadRequestsHaveFixedBytes) {
     build_system_read(console);
     EXPECT_EQ(sent(), (Bytes{0x04, 0x00, 0x04}));
 
-    console.state.serial_link.release();
-    console.state.serial_link.set_port_read_index(23);
+    SerialLinkWriter(console.state.serial_link).release();
+    SerialLinkWriter(console.state.serial_link).set_port_read_index(23);
     build_port_read(console);
     EXPECT_EQ(sent(), (Bytes{0x05, 0x17, 0x00, 0x1C}));
 
-    console.state.serial_link.release();
-    console.state.serial_link.set_port_read_index(0);
+    SerialLinkWriter(console.state.serial_link).release();
+    SerialLinkWriter(console.state.serial_link).set_port_read_index(0);
     build_port_debug_read(console);
     EXPECT_EQ(sent(), (Bytes{0x08, 0x00, 0x00, 0x08}));
     EXPECT_EQ(console.state.serial_link.received().awaited(), 16);
@@ -67,7 +68,7 @@ TEST_F(FramesTest, SystemWriteRequestsCalibrationOnce) {
 }
 
 TEST_F(FramesTest, ResetReplacesSystemWriteAndForgetsLoadedSettings) {
-    console.state.serial_link.ask_reset();
+    SerialLinkWriter(console.state.serial_link).ask_reset();
     console.state.port_settings_loaded.fill(1);
     build_system_write(console);
     EXPECT_EQ(sent(), (Bytes{0x01, 0x52, 0x45, 0x53, 0x45, 0x54, 0x01, 0x84}));
@@ -94,24 +95,24 @@ TEST_F(FramesTest, BypassBitsFollowPowerManagement) {
     build_port_write(console);
     EXPECT_EQ(sent()[6], 0x17);
 
-    console.state.serial_link.release();
+    SerialLinkWriter(console.state.serial_link).release();
     form.POWER_MANAGEMENT_OFF.set_value(vbChecked);
     build_port_write(console);
     EXPECT_EQ(sent()[6], 0x77);
 }
 
 TEST_F(FramesTest, FlashWriteSelectors) {
-    console.state.serial_link.set_flash_write_save(true);
+    SerialLinkWriter(console.state.serial_link).set_flash_write_save(true);
     build_flash_write(console);
     EXPECT_EQ(sent(), (Bytes{0x09, 0x53, 0x00, 0x5C}));
-    console.state.serial_link.release();
-    console.state.serial_link.set_flash_write_save(false);
+    SerialLinkWriter(console.state.serial_link).release();
+    SerialLinkWriter(console.state.serial_link).set_flash_write_save(false);
     build_flash_write(console);
     EXPECT_EQ(sent(), (Bytes{0x09, 0x54, 0x00, 0x5D}));
 }
 
 TEST_F(FramesTest, BusyLinkLeavesRequestPending) {
-    console.state.serial_link.hold();
+    SerialLinkWriter(console.state.serial_link).hold();
     build_port_read(console);
     build_system_write(console);
     EXPECT_TRUE(console.state.serial_link.pending(Request::port_read));
@@ -121,8 +122,8 @@ TEST_F(FramesTest, BusyLinkLeavesRequestPending) {
 
 TEST_F(FramesTest, TextThatIsNotANumberIsNotSent) {
     console.main.PORT_PWR_LMT[4].set_text("12a");
-    console.state.serial_link.set_port_write_index(4);
-    console.state.serial_link.ask(Request::port_write);
+    SerialLinkWriter(console.state.serial_link).set_port_write_index(4);
+    SerialLinkWriter(console.state.serial_link).ask(Request::port_write);
     build_port_write(console);
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(console.state.serial_link.busy());

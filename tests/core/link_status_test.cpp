@@ -6,6 +6,7 @@
 #include "core/console/console.h"
 #include "core/link/link_supervision_writer.h"
 #include "core/platform/serial_port.h"
+#include "core/serial/serial_link_writer.h"
 #include "linked_console.h"
 #include "sim/hub/virtual_hub.h"
 #include "sim/virtual/virtual_platform.h"
@@ -56,7 +57,7 @@ TEST_F(LinkStatusTest, SerialLinkSaysItsPortTheLastReplyAndWarnsWhenQuietForLong
     EXPECT_EQ(status.text, serial_text("no reply for 2 s"));
     EXPECT_TRUE(status.warning);
 
-    for (int i = 0; i < 3; ++i) console.state.serial_link.count_checksum_error();
+    for (int i = 0; i < 3; ++i) SerialLinkWriter(console.state.serial_link).count_checksum_error();
     EXPECT_EQ(link_status(console).text, serial_text("no reply for 2 s", 3));
 
     console.serial.close();

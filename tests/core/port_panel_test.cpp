@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/panels/dialog_state_writer.h"
+#include "core/serial/serial_link_writer.h"
 #include "linked_console.h"
 
 namespace talvern {
@@ -102,7 +103,7 @@ TEST_F(PortPanelTest, DescriptionEditWritesAllPortsWithOnlyThatDescriptionChange
     // A cancelled edit before this one, and a request the hub never answered:
     // saving clears the one, the edit frees the link from the other.
     DialogStateWriter(state.dialogs).set_cancelled(true);
-    state.serial_link.hold();
+    SerialLinkWriter(state.serial_link).hold();
     const auto start = linked.rig.loop.now();
 
     form.Command1[5].click();

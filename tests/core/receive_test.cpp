@@ -3,6 +3,7 @@
 #include "core/console/console.h"
 #include "core/download/download_session_writer.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/virtual_console.h"
@@ -17,9 +18,9 @@ protected:
     ReceiveTest() {
         state.link_mode = LinkType::serial;
         rig.serial.open();
-        state.serial_link.hold();
-        state.serial_link.ask(Request::port_read);
-        state.serial_link.set_port_read_index(6);
+        SerialLinkWriter(state.serial_link).hold();
+        SerialLinkWriter(state.serial_link).ask(Request::port_read);
+        SerialLinkWriter(state.serial_link).set_port_read_index(6);
     }
     void receive(const Bytes& chunk) {
         await_reply(console, static_cast<int>(chunk.size()));
@@ -60,8 +61,8 @@ TEST_F(ReceiveTest, ChunksThatAreNotRepliesAreLoggedAndNeverDispatched) {
         SCOPED_TRACE(c.what);
         console.main.DebugLog.clear();
         rig.serial.discard_input();
-        state.serial_link.received().take_all();  // each case starts with nothing held
-        state.serial_link.hold();
+        SerialLinkWriter(state.serial_link).received().take_all();  // each case starts with nothing held
+        SerialLinkWriter(state.serial_link).hold();
         DownloadSessionWriter(state.download).set_prompt_showing(c.prompt_active);
         state.link_mode = c.link_mode;
         receive(c.chunk);
@@ -87,9 +88,9 @@ TEST_F(ReceiveTest, UnknownCodesKeepASingleShotCommand) {
                                                                                             {12, true},
                                                                                             {200, true}}) {
         SCOPED_TRACE(int(code));
-        state.serial_link.hold();
-        state.serial_link.ask(Request::port_read);
-        state.serial_link.start_single_shot();
+        SerialLinkWriter(state.serial_link).hold();
+        SerialLinkWriter(state.serial_link).ask(Request::port_read);
+        SerialLinkWriter(state.serial_link).start_single_shot();
         receive({code, 0x00, 0x00, code});
         EXPECT_EQ(rig.serial.take_written(), portReadRequest);
         EXPECT_EQ(state.serial_link.single_shot(), single_shot_after);
@@ -103,11 +104,11 @@ TEST_F(ReceiveTest, ReadRepliesAfterTheSweepAskForNoPortPastTheLast) {
     port_reply.front() = port_reply.back() = 0x05;
     Bytes debug_reply(16, 0);
     debug_reply.front() = debug_reply.back() = 0x08;
-    state.serial_link.drop(Request::port_read);
-    state.serial_link.set_port_read_index(portCount);
+    SerialLinkWriter(state.serial_link).drop(Request::port_read);
+    SerialLinkWriter(state.serial_link).set_port_read_index(portCount);
     for (const Bytes& reply : {debug_reply, port_reply}) {
         for (int i = 0; i < 300; ++i) {
-            state.serial_link.hold();
+            SerialLinkWriter(state.serial_link).hold();
             receive(reply);
             const Bytes written = rig.serial.take_written();
             for (std::size_t at = 0; at + 1 < written.size(); at += 4) ASSERT_LT(written[at + 1], portCount) << i;
@@ -134,15 +135,15 @@ TEST_F(ReceiveTest, EachExchangeSaysWhatBecameOfIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        state.serial_link.received().take_all();
-        state.serial_link.hold();
-        state.serial_link.ended(Exchange::none);
+        SerialLinkWriter(state.serial_link).received().take_all();
+        SerialLinkWriter(state.serial_link).hold();
+        SerialLinkWriter(state.serial_link).ended(Exchange::none);
         const unsigned before = state.serial_link.exchanges_ended();
         receive(c.chunk);
         EXPECT_EQ(state.serial_link.last_exchange(), c.result);
         EXPECT_EQ(state.serial_link.exchanges_ended() - before, c.ended);
     }
-    state.serial_link.ended(Exchange::answered);
+    SerialLinkWriter(state.serial_link).ended(Exchange::answered);
     on_timer2_tick(console);
     EXPECT_EQ(state.serial_link.last_exchange(), Exchange::none);
 }

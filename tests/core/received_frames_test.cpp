@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "sim/device/hub_model.h"
 #include "sim/serial/reply_encoder.h"
@@ -36,9 +37,9 @@ public:
         console.on_status_telemetry = [this](const Bytes& frame) { telemetry.push_back(frame); };
         console.state.link_mode = LinkType::serial;
         rig.serial.open();
-        console.state.serial_link.hold();
-        console.state.serial_link.ask(Request::port_read);
-        console.state.serial_link.set_port_read_index(6);
+        SerialLinkWriter(console.state.serial_link).hold();
+        SerialLinkWriter(console.state.serial_link).ask(Request::port_read);
+        SerialLinkWriter(console.state.serial_link).set_port_read_index(6);
         await_reply(console, awaited);
     }
     // Hands the pieces to the port one after another, each in one read.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/console.h"
+#include "core/serial/serial_link_writer.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/virtual_console.h"
 #include "support/wired_console.h"
@@ -22,9 +23,9 @@ protected:
 
 TEST_F(SchedulerTest, Timer2LogsItsFrameThenTheTimeout) {
     rig.serial.open();
-    state.serial_link.hold();
-    state.serial_link.ask(Request::port_read);
-    state.serial_link.set_port_read_index(2);
+    SerialLinkWriter(state.serial_link).hold();
+    SerialLinkWriter(state.serial_link).ask(Request::port_read);
+    SerialLinkWriter(state.serial_link).set_port_read_index(2);
     console.main.Timer2.set_enabled(true);
     rig.loop.run_for(2'000'500);
     ASSERT_EQ(log().size(), 2U);
@@ -35,9 +36,9 @@ TEST_F(SchedulerTest, Timer2LogsItsFrameThenTheTimeout) {
 }
 
 TEST_F(SchedulerTest, ResetWithThePortClosedKeepsTheFlags) {
-    state.serial_link.hold();
-    state.serial_link.ask(Request::port_write);
-    state.serial_link.ask(Request::port_debug_read);
+    SerialLinkWriter(state.serial_link).hold();
+    SerialLinkWriter(state.serial_link).ask(Request::port_write);
+    SerialLinkWriter(state.serial_link).ask(Request::port_debug_read);
     console.main.SYSTEM_STATUS.set_caption("3");
     reset_link_state(console);
     EXPECT_TRUE(state.serial_link.busy());

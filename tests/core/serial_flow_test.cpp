@@ -2,6 +2,7 @@
 
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/serial_link_writer.h"
 #include "linked_console.h"
 
 namespace talvern {
@@ -133,7 +134,7 @@ TEST_F(SerialFlowTest, SingleShotReplyStartsNoSweep) {
     start();
     frames();
     hub.model().set_status_code(7);
-    state.serial_link.start_single_shot();
+    SerialLinkWriter(state.serial_link).start_single_shot();
     build_system_read(console);
     rig.loop.run_for(second);
     EXPECT_EQ(frames(), (std::vector<Bytes>{{0x04, 0x00, 0x04}}));
@@ -147,8 +148,8 @@ TEST_F(SerialFlowTest, PortWriteSweepEndsInASystemRead) {
     frames();
     form.Port_Description[5].set_text("Lab");
     form.PORT_SYS_MGMNT_2[9].set_value(vbChecked);
-    state.serial_link.set_port_write_index(0);
-    state.serial_link.ask(Request::port_write);
+    SerialLinkWriter(state.serial_link).set_port_write_index(0);
+    SerialLinkWriter(state.serial_link).ask(Request::port_write);
     send_pending_requests(console);
     rig.loop.run_for(second + second / 2);
 

@@ -3,6 +3,7 @@
 #include "core/link/hub_entries.h"
 #include "core/serial/frames.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "linked_console.h"
 
@@ -64,7 +65,7 @@ TEST_F(SerialLinkRulesTest, StrayReplyAtTheEndOfASweepSendsNothing) {
     };
     quiet_link(false);
     // A write sweep first, so that every counter stands at its sweep's end.
-    state.serial_link.set_port_write_index(0);
+    SerialLinkWriter(state.serial_link).set_port_write_index(0);
     build_port_write(console);
     linked.rig.loop.run_for(2 * second);
     ASSERT_EQ(LinkedConsole::of_code(linked.frames(), 0x03).size(), 24U);
@@ -89,16 +90,16 @@ TEST_F(SerialLinkRulesTest, NoRequestForAPortPastTheLastGoesOut) {
     quiet_link(true);
     for (std::uint8_t index : {24, 25, 56}) {
         SCOPED_TRACE(int{index});
-        state.serial_link.set_port_write_index(index);
-        state.serial_link.set_port_read_index(index);
+        SerialLinkWriter(state.serial_link).set_port_write_index(index);
+        SerialLinkWriter(state.serial_link).set_port_read_index(index);
         for (const Request request : {Request::port_write, Request::port_read, Request::port_debug_read})
-            state.serial_link.ask(request);
+            SerialLinkWriter(state.serial_link).ask(request);
         for (int run = 0; run < 3; ++run) send_pending_requests(console);
         EXPECT_TRUE(linked.frames().empty());
         EXPECT_FALSE(any_pending());
     }
     // The last port is written with its own index.
-    state.serial_link.set_port_write_index(23);
+    SerialLinkWriter(state.serial_link).set_port_write_index(23);
     form.Port_Description[23].set_text("Last");
     build_port_write(console);
     const auto frames = linked.frames();
@@ -109,18 +110,18 @@ TEST_F(SerialLinkRulesTest, NoRequestForAPortPastTheLastGoesOut) {
 
 TEST_F(SerialLinkRulesTest, PollTickWhileBusySendsNothingAndSetsNoFlag) {
     quiet_link(true);
-    state.serial_link.hold();
+    SerialLinkWriter(state.serial_link).hold();
     on_timer1_tick(console);
     EXPECT_TRUE(linked.frames().empty());
     EXPECT_FALSE(any_pending());
 
-    state.serial_link.release();
+    SerialLinkWriter(state.serial_link).release();
     on_timer1_tick(console);
     EXPECT_EQ(linked.frames(), (std::vector<Bytes>{{0x04, 0x00, 0x04}}));
 }
 
 TEST_F(SerialLinkRulesTest, LegacyLabelFollowsPortNinesBoxOnThePoll) {
-    state.serial_link.hold();
+    SerialLinkWriter(state.serial_link).hold();
     for (const auto& [port, shown] : std::vector<std::pair<std::size_t, bool>>{{0, false}, {8, true}, {9, false}}) {
         SCOPED_TRACE(port);
         for (std::size_t p = 0; p < portCount; ++p)
@@ -136,8 +137,8 @@ TEST_F(SerialLinkRulesTest, ReceiveOverrunRunsTheSchedulerAndOtherEventsDoNot) {
     for (const auto& [event, runs] : std::vector<std::pair<int, bool>>{
              {comEventBreak, false}, {comEventFrame, false}, {comEventRxOver, false}, {comEventOverrun, true}}) {
         SCOPED_TRACE(event);
-        state.serial_link.hold();
-        state.serial_link.ask(Request::system_read);
+        SerialLinkWriter(state.serial_link).hold();
+        SerialLinkWriter(state.serial_link).ask(Request::system_read);
         linked.rig.serial.raise_event(event);
         linked.rig.loop.run_for(1'000);
         EXPECT_EQ(linked.frames().size(), runs ? 1U : 0U);
@@ -147,11 +148,11 @@ TEST_F(SerialLinkRulesTest, ReceiveOverrunRunsTheSchedulerAndOtherEventsDoNot) {
 
 TEST_F(SerialLinkRulesTest, SchedulerServesWritesBeforeReadsInItsFixedOrder) {
     quiet_link(true);
-    state.serial_link.set_port_write_index(0);
-    state.serial_link.set_port_read_index(0);
+    SerialLinkWriter(state.serial_link).set_port_write_index(0);
+    SerialLinkWriter(state.serial_link).set_port_read_index(0);
     for (const Request request : {Request::port_debug_read, Request::port_read, Request::system_read,
                                   Request::port_write, Request::flash_write, Request::system_write})
-        state.serial_link.ask(request);
+        SerialLinkWriter(state.serial_link).ask(request);
     for (int run = 0; run < 7; ++run) send_pending_requests(console);
     EXPECT_EQ(codes(linked.frames()), (std::vector<std::uint8_t>{0x02, 0x09, 0x03, 0x04, 0x05, 0x08}));
 }
@@ -170,7 +171,7 @@ TEST_F(SerialLinkRulesTest, EveryControlByteBitComesFromItsCheckBox) {
         SCOPED_TRACE(box ? box->name() : "none");
         for (CheckBox* other : system_boxes) other->set_value(vbUnchecked);
         if (box) box->set_value(vbChecked);
-        state.serial_link.release();
+        SerialLinkWriter(state.serial_link).release();
         build_system_write(console);
         const auto frames = linked.frames();
         ASSERT_EQ(frames.size(), 1U);
@@ -194,8 +195,8 @@ TEST_F(SerialLinkRulesTest, EveryControlByteBitComesFromItsCheckBox) {
         form.PORT_SYS_MGMNT_3[4].set_list_index(test.priority);
         form.DETECT_LEGACY_1[4].set_value(test.legacy ? vbChecked : vbUnchecked);
         form.PORT_SYS_MGMNT_2[4].set_value(test.enable ? vbChecked : vbUnchecked);
-        state.serial_link.release();
-        state.serial_link.set_port_write_index(4);
+        SerialLinkWriter(state.serial_link).release();
+        SerialLinkWriter(state.serial_link).set_port_write_index(4);
         build_port_write(console);
         const auto frames = linked.frames();
         ASSERT_EQ(frames.size(), 1U);
@@ -215,15 +216,15 @@ TEST_F(SerialLinkRulesTest, WritesAndTheSystemReadRestartTheAutoRefreshCount) {
     form.Interval_Update.set_value(vbChecked);
     for (const auto& [name, build, restarts] : builders) {
         SCOPED_TRACE(name);
-        state.serial_link.set_port_write_index(0);
-        state.serial_link.set_port_read_index(0);
+        SerialLinkWriter(state.serial_link).set_port_write_index(0);
+        SerialLinkWriter(state.serial_link).set_port_read_index(0);
         form.Timer1.set_enabled(false);
         form.Timer1.set_enabled(true);
         linked.rig.loop.run_for(3 * second / 2);
-        state.serial_link.release();
+        SerialLinkWriter(state.serial_link).release();
         build(console);
         linked.frames();
-        state.serial_link.release();  // the next tick may poll
+        SerialLinkWriter(state.serial_link).release();  // the next tick may poll
         linked.rig.loop.run_for(second);
         // Without a restart the poll comes 2 s after the timer's start, inside this second.
         EXPECT_EQ(LinkedConsole::of_code(linked.frames(), 0x04).empty(), restarts);
@@ -244,10 +245,10 @@ TEST_F(SerialLinkRulesTest, ResetReplyBlocksTheConsoleForSixSeconds) {
 
 TEST_F(SerialLinkRulesTest, PortWriteAckMidSweepCancelsThePendingReads) {
     quiet_link(true);
-    state.serial_link.set_port_write_index(5);
+    SerialLinkWriter(state.serial_link).set_port_write_index(5);
     for (const Request request : {Request::system_read, Request::port_read, Request::port_debug_read})
-        state.serial_link.ask(request);
-    state.serial_link.hold();
+        SerialLinkWriter(state.serial_link).ask(request);
+    SerialLinkWriter(state.serial_link).hold();
     arrive(portWriteAck);
     linked.rig.loop.run_for(second / 10);
     const auto frames = linked.frames();

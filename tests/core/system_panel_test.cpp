@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/serial/serial_link_writer.h"
 #include "linked_console.h"
 
 namespace talvern {
@@ -51,7 +52,7 @@ TEST_F(SystemPanelTest, UncheckingAutoRefreshStopsThePollAndFreesABusyLink) {
     // Without polls the hub falls silent: no disconnect dialog here.
     form.LinkTimer.set_enabled(false);
     state.link_watch_paused = true;
-    state.serial_link.hold();
+    SerialLinkWriter(state.serial_link).hold();
     form.Interval_Update.click();
     EXPECT_FALSE(form.Timer1.enabled());
     EXPECT_FALSE(state.serial_link.busy());

@@ -6,6 +6,7 @@
 #include "core/console/event_log.h"
 #include "core/platform/serial_port.h"
 #include "core/protocol/frame_codec.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "core/telemetry/window_settings.h"
 
@@ -16,7 +17,7 @@ namespace {
 // A read for a port past the last one is never sent.
 bool port_in_range(LinkState& state, Request request) {
     if (state.serial_link.port_read_index() < portCount) return true;
-    state.serial_link.drop(request);
+    SerialLinkWriter(state.serial_link).drop(request);
     return false;
 }
 
@@ -37,7 +38,7 @@ void send_frame(Console& console, const Bytes& frame, int reply_length) {
     // Nothing goes out of a closed port: the link stays idle and the log
     // shows no request that was never sent.
     if (console.state.link_mode == LinkType::serial && !console.serial.port_open()) {
-        console.state.serial_link.release();
+        SerialLinkWriter(console.state.serial_link).release();
         return;
     }
     log_tx(console, frame);
@@ -47,23 +48,23 @@ void send_frame(Console& console, const Bytes& frame, int reply_length) {
 void build_system_write(Console& console) {
     LinkState& state = console.state;
     if (state.serial_link.reset_requested()) {
-        if (!state.serial_link.claim(Request::system_write)) return;
-        state.serial_link.reset_sent();
+        if (!SerialLinkWriter(state.serial_link).claim(Request::system_write)) return;
+        SerialLinkWriter(state.serial_link).reset_sent();
         restart_auto_refresh(console);
         send_request(console, reset_frame());
         std::fill_n(state.port_settings_loaded.begin(), portCount, 0);
         return;
     }
     if (state.serial_link.busy()) {
-        state.serial_link.ask(Request::system_write);
+        SerialLinkWriter(state.serial_link).ask(Request::system_write);
         return;
     }
     const auto settings = system_settings_from_window(console);
     if (!settings) {
-        state.serial_link.drop(Request::system_write);
+        SerialLinkWriter(state.serial_link).drop(Request::system_write);
         return;
     }
-    state.serial_link.claim(Request::system_write);
+    SerialLinkWriter(state.serial_link).claim(Request::system_write);
     const Bytes frame = system_write_frame(*settings, take_calibration_request(console.main));
     restart_auto_refresh(console);
     send_request(console, frame);
@@ -71,7 +72,7 @@ void build_system_write(Console& console) {
 
 void build_flash_write(Console& console) {
     LinkState& state = console.state;
-    if (!state.serial_link.claim(Request::flash_write)) return;
+    if (!SerialLinkWriter(state.serial_link).claim(Request::flash_write)) return;
     restart_auto_refresh(console);
     send_request(console, flash_write_frame(state.serial_link.flash_write_save()));
 }
@@ -79,41 +80,44 @@ void build_flash_write(Console& console) {
 void build_port_write(Console& console) {
     LinkState& state = console.state;
     if (state.serial_link.busy()) {
-        state.serial_link.ask(Request::port_write);
+        SerialLinkWriter(state.serial_link).ask(Request::port_write);
         return;
     }
     const std::uint8_t index = state.serial_link.port_write_index();
     // The hub has ports 0 to 23 only.
     if (index >= portCount) {
-        state.serial_link.drop(Request::port_write);
+        SerialLinkWriter(state.serial_link).drop(Request::port_write);
         return;
     }
     const auto settings = port_settings_from_window(console, index);
     if (!settings) {
-        state.serial_link.drop(Request::port_write);
+        SerialLinkWriter(state.serial_link).drop(Request::port_write);
         return;
     }
-    state.serial_link.claim(Request::port_write);
+    SerialLinkWriter(state.serial_link).claim(Request::port_write);
     restart_auto_refresh(console);
     send_request(console, port_write_frame(index, *settings));
 }
 
 void build_system_read(Console& console) {
     LinkState& state = console.state;
-    if (!state.serial_link.claim(Request::system_read)) return;
+    if (!SerialLinkWriter(state.serial_link).claim(Request::system_read)) return;
     restart_auto_refresh(console);
     send_request(console, system_read_frame());
 }
 
 void build_port_read(Console& console) {
     LinkState& state = console.state;
-    if (!port_in_range(state, Request::port_read) || !state.serial_link.claim(Request::port_read)) return;
+    if (!port_in_range(state, Request::port_read) || !SerialLinkWriter(state.serial_link).claim(Request::port_read))
+        return;
     send_request(console, port_read_frame(state.serial_link.port_read_index()));
 }
 
 void build_port_debug_read(Console& console) {
     LinkState& state = console.state;
-    if (!port_in_range(state, Request::port_debug_read) || !state.serial_link.claim(Request::port_debug_read)) return;
+    if (!port_in_range(state, Request::port_debug_read) ||
+        !SerialLinkWriter(state.serial_link).claim(Request::port_debug_read))
+        return;
     send_request(console, port_debug_read_frame(state.serial_link.port_read_index()));
 }
 

@@ -4,6 +4,7 @@
 #include "core/platform/serial_port.h"
 #include "core/serial/replies.h"
 #include "core/serial/scheduler.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 
 namespace talvern {
@@ -13,7 +14,7 @@ namespace {
 // A reply ends the exchange in flight; the link serves the next request
 // unless the reply was bad, which leaves the link idle for the next poll.
 void end_exchange(Console& console, const Bytes& reply) {
-    SerialLink& link = console.state.serial_link;
+    SerialLinkWriter link(console.state.serial_link);
     const Exchange result = check_reply(console, reply);
     if (result == Exchange::answered) take_answer(console, reply);
     link.ended(result);

@@ -4,6 +4,7 @@
 #include "core/console/event_log.h"
 #include "core/platform/event_loop.h"
 #include "core/serial/reply_readings.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "core/state/link_constants.h"
 
@@ -19,7 +20,7 @@ bool long_enough(Console& console, const Bytes& reply, int needed) {
 }
 
 // A stray reply after the sweep's end asks for nothing more.
-void port_written(SerialLink& link) {
+void port_written(SerialLinkWriter link) {
     switch (link.advance_port_write()) {
         case SweepStep::stray: break;
         case SweepStep::last_port_done: link.ask(Request::system_read); break;
@@ -33,37 +34,40 @@ void port_written(SerialLink& link) {
 }
 
 void system_read(Console& console, const Bytes& reply) {
-    SerialLink& link = console.state.serial_link;
+    const SerialLink& link = console.state.serial_link;
+    SerialLinkWriter writer(console.state.serial_link);
     if (!long_enough(console, reply, readReplyLength)) return;
     show_system_read(console, reply);
     if (link.single_shot()) return;
-    link.set_port_read_index(0);
-    link.ask(Request::port_read);
+    writer.set_port_read_index(0);
+    writer.ask(Request::port_read);
 }
 
 void port_read(Console& console, const Bytes& reply) {
-    SerialLink& link = console.state.serial_link;
+    const SerialLink& link = console.state.serial_link;
+    SerialLinkWriter writer(console.state.serial_link);
     if (!long_enough(console, reply, readReplyLength)) return;
     show_port_read(console, link.port_read_index(), reply);
     if (link.single_shot()) return;
-    switch (link.advance_port_read()) {
+    switch (writer.advance_port_read()) {
         case SweepStep::stray: break;
         case SweepStep::last_port_done:
             // Every port's status is read: the sweep's readings are complete.
             console.history.add(console.loop.wall_time());
             console.state.settings_reload_pending = false;
-            link.set_port_read_index(0);
-            link.ask(Request::port_debug_read);
+            writer.set_port_read_index(0);
+            writer.ask(Request::port_debug_read);
             break;
-        case SweepStep::next_port: link.ask(Request::port_read); break;
+        case SweepStep::next_port: writer.ask(Request::port_read); break;
     }
 }
 
 void port_debug_read(Console& console, const Bytes& reply) {
-    SerialLink& link = console.state.serial_link;
+    const SerialLink& link = console.state.serial_link;
+    SerialLinkWriter writer(console.state.serial_link);
     if (!long_enough(console, reply, debugReplyLength)) return;
     show_port_debug_read(console, link.port_read_index(), reply);
-    if (!link.single_shot() && link.advance_port_read() == SweepStep::next_port) link.ask(Request::port_debug_read);
+    if (!link.single_shot() && writer.advance_port_read() == SweepStep::next_port) writer.ask(Request::port_debug_read);
 }
 
 }  // namespace
@@ -71,7 +75,7 @@ void port_debug_read(Console& console, const Bytes& reply) {
 void take_answer(Console& console, const Bytes& reply) {
     switch (reply[0]) {
         case codeReset: await_restart(console); break;
-        case codePortWrite: port_written(console.state.serial_link); break;
+        case codePortWrite: port_written(SerialLinkWriter(console.state.serial_link)); break;
         case codeSystemRead: system_read(console, reply); break;
         case codePortRead: port_read(console, reply); break;
         case codePortDebugRead: port_debug_read(console, reply); break;

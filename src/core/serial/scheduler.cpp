@@ -5,6 +5,7 @@
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
 #include "core/serial/frames.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/serial/transport.h"
 #include "core/state/link_constants.h"
 
@@ -16,7 +17,7 @@ void send_pending_requests(Console& console) {
     console.main.Timer2.set_interval(stallKickMs);
     console.serial.discard_output();
     discard_received(console);
-    state.serial_link.release();
+    SerialLinkWriter(state.serial_link).release();
     if (state.serial_link.pending(Request::system_write)) build_system_write(console);
     if (state.serial_link.pending(Request::flash_write)) build_flash_write(console);
     if (state.serial_link.pending(Request::port_write)) build_port_write(console);
@@ -33,8 +34,8 @@ void reset_link_state(Console& console) {
     form.SYSTEM_STATUS.set_caption("No Connection");
     form.Timer2.set_enabled(false);
     if (console.serial.discard_output() && discard_received(console)) {
-        state.serial_link.release();
-        state.serial_link.drop_all();
+        SerialLinkWriter(state.serial_link).release();
+        SerialLinkWriter(state.serial_link).drop_all();
     }
 }
 
@@ -42,12 +43,12 @@ void open_link(Console& console) {
     reset_link_state(console);
     open_serial_port(console);
     console.state.link_opened_at = console.loop.monotonic_seconds();
-    console.state.serial_link.ask(Request::system_read);
+    SerialLinkWriter(console.state.serial_link).ask(Request::system_read);
     console.state.settings_reload_pending = true;
     // A port that did not open leaves the link idle, the System Read pending
     // for the next opening.
     if (!console.serial.port_open()) {
-        console.state.serial_link.release();
+        SerialLinkWriter(console.state.serial_link).release();
         return;
     }
     send_pending_requests(console);
@@ -72,7 +73,7 @@ void on_timer1_tick(Console& console) {
 }
 
 void on_timer2_tick(Console& console) {
-    console.state.serial_link.ended(Exchange::none);
+    SerialLinkWriter(console.state.serial_link).ended(Exchange::none);
     console.main.Timer2.set_interval(stallKickMs);
     send_pending_requests(console);
     log_message(console, "Response Timeout-2");

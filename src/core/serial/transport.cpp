@@ -5,6 +5,7 @@
 #include "core/console/frame_trace.h"
 #include "core/platform/event_loop.h"
 #include "core/platform/serial_port.h"
+#include "core/serial/serial_link_writer.h"
 #include "core/state/link_constants.h"
 
 namespace talvern {
@@ -50,7 +51,7 @@ void open_serial_port(Console& console) {
         return;
     }
     console.state.serial_open_failure.clear();
-    console.state.serial_link.received().take_all();
+    SerialLinkWriter(console.state.serial_link).received().take_all();
     await_reply(console, 1);
 }
 
@@ -74,7 +75,7 @@ void serial_write(Console& console, const Bytes& frame, int reply_length) {
 // late may be the telemetry of a hub that restarted in its place: from then on
 // the port wakes at the telemetry's length too.
 void await_reply(Console& console, int reply_length) {
-    FrameAssembler& received = console.state.serial_link.received();
+    FrameAssembler& received = SerialLinkWriter(console.state.serial_link).received();
     received.await(reply_length);
     console.serial.set_rthreshold(received.wanted());
     Timer& overdue = console.main.reply_overdue_timer;
@@ -85,12 +86,12 @@ void await_reply(Console& console, int reply_length) {
 void on_reply_overdue(Console& console) {
     console.main.reply_overdue_timer.set_enabled(false);
     if (!console.serial.port_open()) return;
-    console.state.serial_link.received().watch_for_telemetry();
+    SerialLinkWriter(console.state.serial_link).received().watch_for_telemetry();
     console.serial.set_rthreshold(console.state.serial_link.received().wanted());
 }
 
 void await_download_report(Console& console) {
-    FrameAssembler& received = console.state.serial_link.received();
+    FrameAssembler& received = SerialLinkWriter(console.state.serial_link).received();
     received.await(ackReplyLength, FrameAssembler::Cut::download_report);
     console.serial.set_rthreshold(received.wanted());
 }
@@ -99,19 +100,19 @@ bool discard_received(Console& console) {
     if (!console.serial.discard_input()) return false;
     // A whole status telemetry read meanwhile is kept: it reports a restart,
     // not the rest of a reply.
-    console.state.serial_link.received().discard();
+    SerialLinkWriter(console.state.serial_link).received().discard();
     return true;
 }
 
 bool read_received(Console& console) {
     const Bytes input = console.serial.input();
     if (input.empty()) return false;
-    console.state.serial_link.received().add(input);
+    SerialLinkWriter(console.state.serial_link).received().add(input);
     return true;
 }
 
 std::optional<FrameAssembler::Frame> next_frame(Console& console) {
-    auto frame = console.state.serial_link.received().take();
+    auto frame = SerialLinkWriter(console.state.serial_link).received().take();
     if (frame) log_received(console, frame->bytes);
     return frame;
 }
@@ -121,7 +122,7 @@ void wake_for_next_frame(Console& console) {
 }
 
 std::optional<Bytes> take_held_chunk(Console& console) {
-    FrameAssembler& received = console.state.serial_link.received();
+    FrameAssembler& received = SerialLinkWriter(console.state.serial_link).received();
     if (received.held() == 0) return std::nullopt;
     const Bytes chunk = received.take_all();
     log_received(console, chunk);
@@ -136,8 +137,9 @@ Exchange check_reply(Console& console, const Bytes& reply) {
         return Exchange::bad_checksum;
     }
     if (!frame_sum_checks(reply, reply.size())) {
-        log_message(console,
-                    "Checksum Error (" + std::to_string(console.state.serial_link.count_checksum_error()) + ")");
+        log_message(console, "Checksum Error (" +
+                                 std::to_string(SerialLinkWriter(console.state.serial_link).count_checksum_error()) +
+                                 ")");
         return Exchange::bad_checksum;
     }
     console.state.last_good_reply = console.loop.monotonic_seconds();
@@ -148,7 +150,7 @@ void await_restart(Console& console) {
     console.loop.sleep_ms(resetPauseMs);
     // The hub's telemetry after its restart may have come meanwhile: read it
     // before the next request discards what waits.
-    console.state.serial_link.received().add(console.serial.input());
+    SerialLinkWriter(console.state.serial_link).received().add(console.serial.input());
 }
 
 }  // namespace talvern

@@ -21,7 +21,6 @@ void read_port(Console& console, int p) {
     const auto index = static_cast<std::size_t>(p);
     form.Legacy_Label.set_visible(form.DETECT_LEGACY_1[index].checked());
     const unsigned link = state.link_changes;
-    state.serial_link.set_port_read_index(static_cast<std::uint8_t>(p));
     const PortStatus status = read_port_status(console, p);
     // Readings of a link that Set Link has closed in between are not shown.
     if (state.link_changes != link) return;

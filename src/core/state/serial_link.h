@@ -24,14 +24,16 @@ enum class Exchange : std::uint8_t { none, answered, bad_checksum, unexpected };
 // reply after the sweep's end.
 enum class SweepStep : std::uint8_t { next_port, last_port_done, stray };
 
+class SerialLinkWriter;
+
 // One request in flight at a time, the requests waiting for the link and
-// where the sweeps over the ports have got to.
+// where the sweeps over the ports have got to. Anyone may read it; the serial
+// folder alone changes it, through its friend SerialLinkWriter, and other
+// folders ask the serial folder (serial/requests.h).
 class SerialLink {
 public:
     // An exchange is in flight, or the link is held for something else.
     bool busy() const { return busy_; }
-    void hold() { busy_ = true; }
-    void release() { busy_ = false; }
 
     bool pending(Request request) const { return pending_[index(request)]; }
     bool any_pending() const {
@@ -39,76 +41,37 @@ public:
             if (p) return true;
         return false;
     }
-    // The request goes out when the link is next free.
-    void ask(Request request) { pending_[index(request)] = true; }
-    void drop(Request request) { pending_[index(request)] = false; }
-    void drop_all() { pending_.fill(false); }
-    // Claims the link for `request`: false, leaving it pending, while the
-    // link is busy.
-    bool claim(Request request) {
-        if (busy_) {
-            ask(request);
-            return false;
-        }
-        busy_ = true;
-        drop(request);
-        return true;
-    }
 
     // A single-shot command reads or writes once: its reply starts no sweep.
     // A reply to one of our requests ends it.
-    void start_single_shot() { single_shot_ = true; }
-    void end_single_shot() { single_shot_ = false; }
     bool single_shot() const { return single_shot_; }
 
     // The next System Write goes out as a Reset, once.
-    void ask_reset() { reset_requested_ = true; }
     bool reset_requested() const { return reset_requested_; }
-    void reset_sent() { reset_requested_ = false; }
 
     // Whether the next Flash Write saves the settings ('S') or restores the
     // factory defaults ('T').
-    void set_flash_write_save(bool save) { flash_write_save_ = save; }
     bool flash_write_save() const { return flash_write_save_; }
 
     // The port the next Port Write writes, and the next Port Read or Port
     // Debug Read reads.
     std::uint8_t port_write_index() const { return port_write_index_; }
     std::uint8_t port_read_index() const { return port_read_index_; }
-    void set_port_write_index(std::uint8_t index) { port_write_index_ = index; }
-    void set_port_read_index(std::uint8_t index) { port_read_index_ = index; }
-    SweepStep advance_port_write() { return advance(port_write_index_); }
-    SweepStep advance_port_read() { return advance(port_read_index_); }
 
     // What the port brought and was not yet handled.
-    FrameAssembler& received() { return received_; }
     const FrameAssembler& received() const { return received_; }
 
-    // Replies that failed their checksum since the console started; returns
-    // the count with this one.
-    int count_checksum_error() { return ++checksum_errors_; }
+    // Replies that failed their checksum since the console started.
     int checksum_errors() const { return checksum_errors_; }
 
-    void ended(Exchange result) {
-        last_exchange_ = result;
-        ++exchanges_ended_;
-    }
     Exchange last_exchange() const { return last_exchange_; }
     // Exchanges ended so far, whatever became of them.
     unsigned exchanges_ended() const { return exchanges_ended_; }
 
 private:
+    friend class SerialLinkWriter;
+
     static constexpr std::size_t index(Request request) { return static_cast<std::size_t>(request); }
-    // A stray reply leaves the index at the end rather than wrapping round
-    // to port 0.
-    static SweepStep advance(std::uint8_t& port) {
-        ++port;
-        if (port > portCount) {
-            port = portCount;
-            return SweepStep::stray;
-        }
-        return port == portCount ? SweepStep::last_port_done : SweepStep::next_port;
-    }
 
     bool busy_ = false;
     std::array<bool, requestCount> pending_{};
