@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/serial/frames.h"
+#include "core/serial/scheduler.h"
 #include "core/serial/transport.h"
 #include "integration/real_time_console.h"
 #include "sim/program/trace_line.h"
