@@ -36,11 +36,9 @@ std::size_t FrameAssembler::telemetry_inside(std::size_t before) const {
     const std::size_t end = std::min(before, bytes_.size());
     for (std::size_t at = 1; at < end; ++at) {
         if (bytes_[at] != telemetryFirstByte) continue;
-        if (at + 1 == bytes_.size() || at + telemetryLength > bytes_.size()) {
-            if (at + 1 == bytes_.size() || bytes_[at + 1] == telemetrySecondByte) return at;
-            continue;
-        }
+        if (at + 1 == bytes_.size()) return at;  // its second byte is still to come
         if (bytes_[at + 1] != telemetrySecondByte) continue;
+        if (at + telemetryLength > bytes_.size()) return at;  // still arriving
         const Bytes candidate(bytes_.begin() + static_cast<std::ptrdiff_t>(at),
                               bytes_.begin() + static_cast<std::ptrdiff_t>(at + telemetryLength));
         if (frame_sum_checks(candidate, telemetryLength)) return at;

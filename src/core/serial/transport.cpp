@@ -124,7 +124,7 @@ void wake_for_next_frame(Console& console) {
 std::optional<Bytes> take_held_chunk(Console& console) {
     FrameAssembler& received = SerialLinkWriter(console.state.serial_link).received();
     if (received.held() == 0) return std::nullopt;
-    const Bytes chunk = received.take_all();
+    Bytes chunk = received.take_all();
     log_received(console, chunk);
     return chunk;
 }
