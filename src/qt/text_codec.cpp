@@ -24,11 +24,13 @@ char encode(char32_t code) {
 
 }  // namespace
 
+// Every character of the code page lies in the Basic Multilingual Plane:
+// one UTF-16 unit each.
 QString from_cp1252(const std::string& bytes) {
-    std::u32string codes;
-    codes.reserve(bytes.size());
-    for (const char c : bytes) codes.push_back(decode(static_cast<unsigned char>(c)));
-    return QString::fromStdU32String(codes);
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* unit = text.data();
+    for (const char c : bytes) *unit++ = QChar(static_cast<char16_t>(decode(static_cast<unsigned char>(c))));
+    return text;
 }
 
 std::string to_cp1252(const QString& text) {
