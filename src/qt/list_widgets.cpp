@@ -1,5 +1,6 @@
 #include "qt/list_widgets.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,8 +24,15 @@ void ItemMirror::sync(const ListControl& list, QStandardItemModel& model) {
         model.removeRows(0, static_cast<int>(std::min<std::size_t>(drop, static_cast<std::size_t>(model.rowCount()))));
         dropped_ = list.dropped_front();
     }
+    // One insertion for all new rows: the views follow once.
+    QList<QStandardItem*> added;
     for (auto row = static_cast<std::size_t>(model.rowCount()); row < items.size(); ++row)
-        model.appendRow(new QStandardItem(from_cp1252(items[row])));
+        added.append(new QStandardItem(from_cp1252(items[row])));
+    if (!added.isEmpty()) model.invisibleRootItem()->appendRows(added);
+}
+
+bool ItemMirror::follows(const ListControl& list) const {
+    return list.generation() == generation_ && list.dropped_front() >= dropped_;
 }
 
 ModelComboBox::ModelComboBox(ComboBox& model, QWidget* parent) : QComboBox(parent), model_(model) {
@@ -50,11 +58,59 @@ ModelComboBox::ModelComboBox(ComboBox& model, QWidget* parent) : QComboBox(paren
     bind_control(model_, this, [](ModelComboBox& w, const ComboBox&) { w.sync(); });
 }
 
+// Whether an assistive client listens. The platform tells its observers
+// when a client comes or goes; one that came before this observer was made
+// shows in QAccessible::isActive().
+class ModelComboBox::AssistiveClients : public QAccessible::ActivationObserver {
+public:
+    AssistiveClients() { QAccessible::installActivationObserver(this); }
+    ~AssistiveClients() override { QAccessible::removeActivationObserver(this); }
+    AssistiveClients(const AssistiveClients&) = delete;
+    AssistiveClients& operator=(const AssistiveClients&) = delete;
+    void accessibilityActiveChanged(bool active) override { active_ = active; }
+    bool listening() const { return active_ || QAccessible::isActive(); }
+
+private:
+    bool active_ = false;
+};
+
+ModelComboBox::~ModelComboBox() = default;
+
+void ModelComboBox::follow_growth_in_batches() {
+    assistive_clients_ = std::make_unique<AssistiveClients>();
+    catch_up_.setSingleShot(true);
+    catch_up_.setInterval(catchUpMs);
+    connect(&catch_up_, &QTimer::timeout, this, [this] { bring_list_up_to_date(); });
+}
+
+void ModelComboBox::bring_list_up_to_date() {
+    if (forwarding_) return;
+    catch_up_.stop();
+    {
+        const QSignalBlocker blocker(this);
+        syncing_ = true;
+        mirror_.sync(model_, *static_cast<QStandardItemModel*>(model()));
+        syncing_ = false;
+    }
+    since_list_sync_.start();
+    show_selection_and_text();
+}
+
+bool ModelComboBox::hold_list_back() const {
+    return assistive_clients_ && !assistive_clients_->listening() && !view()->isVisible() && mirror_.follows(model_) &&
+           model_.list_index() < count() && since_list_sync_.isValid() && since_list_sync_.elapsed() < batchMs;
+}
+
 void ModelComboBox::sync() {
     if (forwarding_) return;
+    if (!hold_list_back()) return bring_list_up_to_date();
+    if (!catch_up_.isActive()) catch_up_.start();
+    show_selection_and_text();
+}
+
+void ModelComboBox::show_selection_and_text() {
     const QSignalBlocker blocker(this);
     syncing_ = true;
-    mirror_.sync(model_, *static_cast<QStandardItemModel*>(model()));
     if (currentIndex() != model_.list_index()) setCurrentIndex(model_.list_index());
     const QString text = from_cp1252(model_.text());
     if (currentText() != text) setEditText(text);
@@ -63,6 +119,7 @@ void ModelComboBox::sync() {
 
 void ModelComboBox::showPopup() {
     if (model_.on_dropdown) model_.on_dropdown();
+    bring_list_up_to_date();
     QComboBox::showPopup();
 }
 

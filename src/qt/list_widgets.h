@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <cstddef>
+#include <memory>
 
 #include "core/forms/controls.h"
 
@@ -15,6 +18,9 @@ namespace talvern::qt {
 class ItemMirror {
 public:
     void sync(const ListControl& list, QStandardItemModel& model);
+    // Whether the control has only grown or dropped items from its front
+    // since the last sync.
+    bool follows(const ListControl& list) const;
 
 private:
     int generation_ = -1;
@@ -26,18 +32,40 @@ private:
 class ModelComboBox : public QComboBox {
 public:
     ModelComboBox(ComboBox& model, QWidget* parent);
+    ~ModelComboBox() override;
+    ModelComboBox(const ModelComboBox&) = delete;
+    ModelComboBox& operator=(const ModelComboBox&) = delete;
     void showPopup() override;
+    // For a list that grows at every exchange, as the event log does. While
+    // the drop-down is closed and no assistive client listens, new items
+    // reach the widget's list at most every `batchMs`, with a last catch-up
+    // `catchUpMs` after the first item held back: adding a row to the
+    // widget's list costs far more than making it. The edit text and the
+    // selection still follow at once; a cleared list empties at once.
+    void follow_growth_in_batches();
+    // Brings the widget's list level with the control, as opening the drop-down does.
+    void bring_list_up_to_date();
+
+    static constexpr int batchMs = 250;
+    static constexpr int catchUpMs = 500;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class AssistiveClients;
+
     void sync();
+    bool hold_list_back() const;
+    void show_selection_and_text();
 
     ComboBox& model_;
     ItemMirror mirror_;
-    bool syncing_ = false;     // the edit text is being set from the control
-    bool forwarding_ = false;  // the control is being given the edit text
+    bool syncing_ = false;                                 // the edit text is being set from the control
+    bool forwarding_ = false;                              // the control is being given the edit text
+    std::unique_ptr<AssistiveClients> assistive_clients_;  // only for a list followed in batches
+    QElapsedTimer since_list_sync_;
+    QTimer catch_up_;
 };
 
 // A list box: items and selection from the control, clicks to it.

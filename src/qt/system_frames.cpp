@@ -99,7 +99,8 @@ QWidget* make_download(MainForm& form, QWidget* parent) {
 QWidget* make_log(MainForm& form, QWidget* parent) {
     QGroupBox* frame = make_frame(form.Frame1, parent);
     auto* column = new QVBoxLayout(frame);
-    QComboBox* log = make_combo_box(form.DebugLog, frame);
+    ModelComboBox* log = make_combo_box(form.DebugLog, frame);
+    log->follow_growth_in_batches();
     set_accessible(log, QStringLiteral("Log"));
     log->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     log->setMinimumContentsLength(24);

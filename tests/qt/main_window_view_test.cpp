@@ -20,6 +20,7 @@
 #include "core/console/console.h"
 #include "core/console/event_log.h"
 #include "qt/lamp_widget.h"
+#include "qt/list_widgets.h"
 #include "sim/virtual/virtual_platform.h"
 #include "support/virtual_console.h"
 #include "test_application.h"
@@ -100,7 +101,8 @@ TEST_F(MainWindowViewTest, OperatorActionsReachTheModel) {
     EXPECT_EQ(form.SSTab2.list_index(), 1);
 
     for (int i = 0; i < 3; ++i) log_line(console, "line " + std::to_string(i));
-    auto* log = widget<QComboBox>("DebugLog");
+    auto* log = widget<ModelComboBox>("DebugLog");
+    log->bring_list_up_to_date();
     EXPECT_EQ(log->count(), 3);
     widget<QPushButton>("ClearDebugLog")->click();
     EXPECT_EQ(form.DebugLog.list_count(), 0);
@@ -119,10 +121,11 @@ TEST_F(MainWindowViewTest, ClosingTheWindowEndsTheProgram) {
 }
 
 TEST_F(MainWindowViewTest, LogShowsTheNewestLinesAndOnlyAppendsPerLine) {
-    auto* log = widget<QComboBox>("DebugLog");
+    auto* log = widget<ModelComboBox>("DebugLog");
     QElapsedTimer clock;
     clock.start();
     for (int i = 1; i <= 10001; ++i) log_line(console, "line " + std::to_string(i));
+    log->bring_list_up_to_date();
     const qint64 elapsed = clock.elapsed();
     ASSERT_EQ(log->count(), 10000);
     EXPECT_EQ(log->itemText(0), QStringLiteral("line 2"));
@@ -135,13 +138,43 @@ TEST_F(MainWindowViewTest, LogShowsTheNewestLinesAndOnlyAppendsPerLine) {
     auto* items = static_cast<QStandardItemModel*>(log->model());
     const QStandardItem* kept = items->item(5);
     log_line(console, "line 10002");
+    log->bring_list_up_to_date();
     EXPECT_EQ(items->item(4), kept);
     EXPECT_EQ(log->itemText(9999), QStringLiteral("line 10002"));
 
     clear_log(console);
+    EXPECT_EQ(log->count(), 0);
     log_line(console, "after clear");
+    log->bring_list_up_to_date();
     ASSERT_EQ(log->count(), 1);
     EXPECT_EQ(log->itemText(0), QStringLiteral("after clear"));
+}
+
+// A line logged soon after the list was last brought up to date waits
+// while the drop-down is closed; it comes with the catch-up, on opening the
+// drop-down, or at once when an assistive client listens.
+TEST_F(MainWindowViewTest, TheLogsListTakesNewLinesInBatchesWhileNobodyLooks) {
+    auto* log = widget<ModelComboBox>("DebugLog");
+    const auto last = [log] { return log->count() > 0 ? log->itemText(log->count() - 1) : QString(); };
+    log->bring_list_up_to_date();
+
+    log_line(console, "held back");
+    EXPECT_NE(last(), QStringLiteral("held back"));
+    QElapsedTimer waited;
+    waited.start();
+    while (last() != QStringLiteral("held back") && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(last(), QStringLiteral("held back"));
+
+    log_line(console, "dropped down");
+    log->showPopup();
+    EXPECT_EQ(last(), QStringLiteral("dropped down"));
+    log->hidePopup();
+
+    QAccessible::setActive(true);
+    log_line(console, "heard");
+    EXPECT_EQ(last(), QStringLiteral("heard"));
+    QAccessible::setActive(false);
 }
 
 // The status line's parts go by their accessible names and say their texts;
