@@ -85,6 +85,15 @@ ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
+# The floor runs over the same window: what a wake-up costs moves with the
+# machine's state from minute to minute, and the console wakes twice per exchange.
+floor_ms=20
+floor=""
+if [ -x "$bin/wake_floor" ]; then
+    "$bin/wake_floor" "$floor_ms" "$seconds" >"$work/floor" &
+    floor=$!
+    pids+=("$floor")
+fi
 read -r gui_user0 gui_sys0 < <(cpu_ticks "$gui")
 read -r hub_user0 hub_sys0 < <(cpu_ticks "$hub")
 rss0=$(rss_kib "$gui")
@@ -109,3 +118,11 @@ echo "  talvern-gui: $(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))% 
 echo "  krv-hubsim: $(share $((hub_user1 + hub_sys1 - hub_user0 - hub_sys0)))% of a core" \
     "(user $(share $((hub_user1 - hub_user0)))%, kernel $(share $((hub_sys1 - hub_sys0)))%)"
 echo "  talvern-gui resident memory: ${rss0} KiB at the start, ${rss1} KiB at the end"
+if [ -n "$floor" ] && wait "$floor" && read -r floor_share floor_wake <"$work/floor"; then
+    console_share=$(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))
+    echo "  floor, Qt's loop woken every ${floor_ms} ms and nothing else (wake_floor): ${floor_share}% of a core," \
+        "${floor_wake} µs a wake; talvern-gui: $(awk -v c="$console_share" -v f="$floor_share" \
+            'BEGIN {printf "%.1f", (f > 0) ? c / f : 0}') × the floor"
+else
+    echo "  floor: not measured (no wake_floor in $bin)"
+fi
