@@ -11,9 +11,13 @@
 #   - CPU.
 #   bench/idle_cost.sh BIN_DIR [SECONDS] [WARM_UP_SECONDS] [CALLS_SECONDS]
 # CPU is each program's user and kernel time over SECONDS (default 60), from
-# /proc, as a share of one core; strace slows what it traces, so no CPU is
-# taken from the traced run. The machine's load average is printed before and
-# after: other work on the machine moves the CPU figures, hardly the counts.
+# /proc, as a share of one core, and the console's median over 10 s windows;
+# strace slows what it traces, so no CPU is taken from the traced run. Over
+# the same time wake_floor (from BIN_DIR, when there) wakes a bare Qt loop
+# every 20 ms, as often as the console wakes for the paced hub's exchanges:
+# its CPU is what the machine charges for those wake-ups at the moment. The
+# machine's load average is printed before and after: other work on the
+# machine moves the CPU figures, hardly the counts.
 # Everything runs in temporary folders, the console from a copy of its
 # program folder.
 set -euo pipefail
@@ -84,6 +88,8 @@ fi
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# Nanoseconds a process's threads have run, from the scheduler.
+run_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
 
 # The floor runs over the same window: what a wake-up costs moves with the
 # machine's state from minute to minute, and the console wakes twice per exchange.
@@ -100,7 +106,17 @@ rss0=$(rss_kib "$gui")
 sweeps0=$(sweeps)
 replies0=$(replies)
 start=$(date +%s%N)
-sleep "$seconds"
+# The console's run time in 10 s windows as well: the machine now and then
+# stalls for a few seconds, and a window's median shows the console without it.
+window_seconds=10
+: >"$work/windows"
+for _ in $(seq $((seconds / window_seconds))); do
+    ran0=$(run_ns "$gui")
+    from=$(date +%s%N)
+    sleep "$window_seconds"
+    echo "$(($(run_ns "$gui") - ran0)) $(($(date +%s%N) - from))" >>"$work/windows"
+done
+sleep $((seconds % window_seconds))
 read -r gui_user1 gui_sys1 < <(cpu_ticks "$gui")
 read -r hub_user1 hub_sys1 < <(cpu_ticks "$hub")
 rss1=$(rss_kib "$gui")
@@ -115,6 +131,14 @@ echo "$platform: ${elapsed} s after ${warm_up} s of warm-up; sweeps answered: $(
     "exchanges: $((replies1 - replies0))"
 echo "  talvern-gui: $(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))% of a core" \
     "(user $(share $((gui_user1 - gui_user0)))%, kernel $(share $((gui_sys1 - gui_sys0)))%)"
+awk '{printf "%.4f\n", 100 * $1 / $2}' "$work/windows" | sort -n | awk -v w="$window_seconds" '
+    { share[NR] = $1 }
+    END {
+        if (NR == 0) exit
+        median = (NR % 2) ? share[(NR + 1) / 2] : (share[NR / 2] + share[NR / 2 + 1]) / 2
+        printf "  talvern-gui in %d windows of %d s: median %.2f%% of a core, from %.2f to %.2f%%\n",
+            NR, w, median, share[1], share[NR]
+    }'
 echo "  krv-hubsim: $(share $((hub_user1 + hub_sys1 - hub_user0 - hub_sys0)))% of a core" \
     "(user $(share $((hub_user1 - hub_user0)))%, kernel $(share $((hub_sys1 - hub_sys0)))%)"
 echo "  talvern-gui resident memory: ${rss0} KiB at the start, ${rss1} KiB at the end"
