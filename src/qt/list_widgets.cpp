@@ -1,6 +1,5 @@
 #include "qt/list_widgets.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -55,32 +54,14 @@ ModelComboBox::ModelComboBox(ComboBox& model, QWidget* parent) : QComboBox(paren
         model_.set_text(to_cp1252(text));
         forwarding_ = false;
     });
-    bind_control(model_, this, [](ModelComboBox& w, const ComboBox&) { w.sync(); });
-}
-
-// Whether an assistive client listens. The platform tells its observers
-// when a client comes or goes; one that came before this observer was made
-// shows in QAccessible::isActive().
-class ModelComboBox::AssistiveClients : public QAccessible::ActivationObserver {
-public:
-    AssistiveClients() { QAccessible::installActivationObserver(this); }
-    ~AssistiveClients() override { QAccessible::removeActivationObserver(this); }
-    AssistiveClients(const AssistiveClients&) = delete;
-    AssistiveClients& operator=(const AssistiveClients&) = delete;
-    void accessibilityActiveChanged(bool active) override { active_ = active; }
-    bool listening() const { return active_ || QAccessible::isActive(); }
-
-private:
-    bool active_ = false;
-};
-
-ModelComboBox::~ModelComboBox() = default;
-
-void ModelComboBox::follow_growth_in_batches() {
-    assistive_clients_ = std::make_unique<AssistiveClients>();
     catch_up_.setSingleShot(true);
     catch_up_.setInterval(catchUpMs);
     connect(&catch_up_, &QTimer::timeout, this, [this] { bring_list_up_to_date(); });
+    bind_control(model_, this, [](ModelComboBox& w, const ComboBox&) { w.sync(); });
+}
+
+void ModelComboBox::follow_growth_in_batches(std::function<bool()> client_listens) {
+    client_listens_ = std::move(client_listens);
 }
 
 void ModelComboBox::bring_list_up_to_date() {
@@ -97,7 +78,7 @@ void ModelComboBox::bring_list_up_to_date() {
 }
 
 bool ModelComboBox::hold_list_back() const {
-    return assistive_clients_ && !assistive_clients_->listening() && !view()->isVisible() && mirror_.follows(model_) &&
+    return client_listens_ && !client_listens_() && !view()->isVisible() && mirror_.follows(model_) &&
            model_.list_index() < count() && since_list_sync_.isValid() && since_list_sync_.elapsed() < batchMs;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <cstddef>
-#include <memory>
+#include <functional>
 
 #include "core/forms/controls.h"
 
@@ -32,9 +33,6 @@ private:
 class ModelComboBox : public QComboBox {
 public:
     ModelComboBox(ComboBox& model, QWidget* parent);
-    ~ModelComboBox() override;
-    ModelComboBox(const ModelComboBox&) = delete;
-    ModelComboBox& operator=(const ModelComboBox&) = delete;
     void showPopup() override;
     // For a list that grows at every exchange, as the event log does. While
     // the drop-down is closed and no assistive client listens, new items
@@ -42,7 +40,8 @@ public:
     // `catchUpMs` after the first item held back: adding a row to the
     // widget's list costs far more than making it. The edit text and the
     // selection still follow at once; a cleared list empties at once.
-    void follow_growth_in_batches();
+    // `client_listens` says whether an assistive client listens.
+    void follow_growth_in_batches(std::function<bool()> client_listens = &QAccessible::isActive);
     // Brings the widget's list level with the control, as opening the drop-down does.
     void bring_list_up_to_date();
 
@@ -53,17 +52,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class AssistiveClients;
-
     void sync();
     bool hold_list_back() const;
     void show_selection_and_text();
 
     ComboBox& model_;
     ItemMirror mirror_;
-    bool syncing_ = false;                                 // the edit text is being set from the control
-    bool forwarding_ = false;                              // the control is being given the edit text
-    std::unique_ptr<AssistiveClients> assistive_clients_;  // only for a list followed in batches
+    bool syncing_ = false;                  // the edit text is being set from the control
+    bool forwarding_ = false;               // the control is being given the edit text
+    std::function<bool()> client_listens_;  // set only for a list followed in batches
     QElapsedTimer since_list_sync_;
     QTimer catch_up_;
 };

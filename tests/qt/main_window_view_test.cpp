@@ -155,6 +155,8 @@ TEST_F(MainWindowViewTest, LogShowsTheNewestLinesAndOnlyAppendsPerLine) {
 // drop-down, or at once when an assistive client listens.
 TEST_F(MainWindowViewTest, TheLogsListTakesNewLinesInBatchesWhileNobodyLooks) {
     auto* log = widget<ModelComboBox>("DebugLog");
+    bool client_listens = false;
+    log->follow_growth_in_batches([&client_listens] { return client_listens; });
     const auto last = [log] { return log->count() > 0 ? log->itemText(log->count() - 1) : QString(); };
     log->bring_list_up_to_date();
 
@@ -171,10 +173,9 @@ TEST_F(MainWindowViewTest, TheLogsListTakesNewLinesInBatchesWhileNobodyLooks) {
     EXPECT_EQ(last(), QStringLiteral("dropped down"));
     log->hidePopup();
 
-    QAccessible::setActive(true);
+    client_listens = true;
     log_line(console, "heard");
     EXPECT_EQ(last(), QStringLiteral("heard"));
-    QAccessible::setActive(false);
 }
 
 // The status line's parts go by their accessible names and say their texts;
