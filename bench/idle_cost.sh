@@ -129,7 +129,8 @@ platform=${QT_QPA_PLATFORM:-offscreen}
 [ "$platform" = xcb ] && platform="xcb under Xvfb"
 echo "$platform: ${elapsed} s after ${warm_up} s of warm-up; sweeps answered: $((sweeps1 - sweeps0))," \
     "exchanges: $((replies1 - replies0))"
-echo "  talvern-gui: $(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))% of a core" \
+gui_share=$(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))
+echo "  talvern-gui: ${gui_share}% of a core" \
     "(user $(share $((gui_user1 - gui_user0)))%, kernel $(share $((gui_sys1 - gui_sys0)))%)"
 awk '{printf "%.4f\n", 100 * $1 / $2}' "$work/windows" | sort -n | awk -v w="$window_seconds" '
     { share[NR] = $1 }
@@ -143,9 +144,8 @@ echo "  krv-hubsim: $(share $((hub_user1 + hub_sys1 - hub_user0 - hub_sys0)))% o
     "(user $(share $((hub_user1 - hub_user0)))%, kernel $(share $((hub_sys1 - hub_sys0)))%)"
 echo "  talvern-gui resident memory: ${rss0} KiB at the start, ${rss1} KiB at the end"
 if [ -n "$floor" ] && wait "$floor" && read -r floor_share floor_wake <"$work/floor"; then
-    console_share=$(share $((gui_user1 + gui_sys1 - gui_user0 - gui_sys0)))
     echo "  floor, Qt's loop woken every ${floor_ms} ms and nothing else (wake_floor): ${floor_share}% of a core," \
-        "${floor_wake} µs a wake; talvern-gui: $(awk -v c="$console_share" -v f="$floor_share" \
+        "${floor_wake} µs a wake; talvern-gui: $(awk -v c="$gui_share" -v f="$floor_share" \
             'BEGIN {printf "%.1f", (f > 0) ? c / f : 0}') × the floor"
 else
     echo "  floor: not measured (no wake_floor in $bin)"
