@@ -22,15 +22,22 @@ QLabel* make_part(QStatusBar& bar, const char* object_name, const QString& acces
     return label;
 }
 
+// A part keeps the fixed size of its text. A new text of the same size (a
+// second later, a tenth of a watt more) then repaints that part alone, where a
+// part free to resize has the whole bar laid out and drawn again.
+void fit_to_text(QLabel& label) {
+    const QSize size = label.sizeHint();
+    if (label.minimumSize() != size || label.maximumSize() != size) label.setFixedSize(size);
+}
+
 void show_text(QLabel& label, const QString& text, const QString& description) {
     if (label.text() == text) return;
     label.setText(text);
     label.setAccessibleDescription(description);
+    fit_to_text(label);
 }
 
 void show_link(QLabel& label, const LinkStatus& status) {
-    const QString text = QString::fromStdString(status.text);
-    show_text(label, text, status.warning ? QStringLiteral("Warning: ") + text : text);
     QFont font = label.font();
     if (font.bold() != status.warning) {
         font.setBold(status.warning);
@@ -38,7 +45,10 @@ void show_link(QLabel& label, const LinkStatus& status) {
         QPalette palette = label.palette();
         palette.setColor(QPalette::WindowText, status.warning ? QColor(0xA0, 0x00, 0x00) : QColor(Qt::black));
         label.setPalette(palette);
+        fit_to_text(label);
     }
+    const QString text = QString::fromStdString(status.text);
+    show_text(label, text, status.warning ? QStringLiteral("Warning: ") + text : text);
 }
 
 // A part that shows only while it has something to say.

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -27,6 +28,20 @@
 
 namespace talvern::qt {
 namespace {
+
+// Counts the events of one type that reach the objects it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count) : type_(type), count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
 
 class MainWindowViewTest : public ::testing::Test, public testing::VirtualConsole {
 protected:
@@ -208,6 +223,35 @@ TEST_F(MainWindowViewTest, StatusLineShowsTheTotalPowerAndARecordingInProgress) 
 
     console.state.recording_path.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording->isHidden(); }, 2000));
+}
+
+// A part's new text of the same size repaints the part alone; a longer one
+// makes room for itself.
+TEST_F(MainWindowViewTest, StatusLineLaysOutOnlyForATextOfANewSize) {
+    form.show();
+    auto* bar = view.statusBar();
+    auto* power = widget<QLabel>("PowerStatus");
+    console.state.link_mode = LinkType::serial;
+    console.state.link_opened_at = rig.loop.monotonic_seconds();
+    console.history.current().limit_w = 370;
+    const auto show_total = [&](int deciwatts, const char* text) {
+        console.history.current().total_dw = deciwatts;
+        console.history.total_read(rig.loop.monotonic_seconds());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return power->text() == QString::fromLatin1(text); }, 2000));
+        QCoreApplication::sendPostedEvents();
+    };
+    show_total(615, "Total power 61.5 W of 370 W");
+
+    int layouts = 0;
+    EventCounter counter(QEvent::LayoutRequest, layouts);
+    bar->installEventFilter(&counter);
+    show_total(516, "Total power 51.6 W of 370 W");  // the same characters: the same width
+    EXPECT_EQ(layouts, 0);
+
+    show_total(1234, "Total power 123.4 W of 370 W");
+    EXPECT_GT(layouts, 0);
+    EXPECT_GE(power->width(), power->fontMetrics().horizontalAdvance(power->text()));
+    bar->removeEventFilter(&counter);
 }
 
 TEST_F(MainWindowViewTest, RendersBothTabsWithYellowLamps) {
