@@ -24,17 +24,16 @@ QLabel* make_part(QStatusBar& bar, const char* object_name, const QString& acces
 
 // A part keeps the fixed size of its text. A new text of the same size (a
 // second later, a tenth of a watt more) then repaints that part alone, where a
-// part free to resize has the whole bar laid out and drawn again.
-void fit_to_text(QLabel& label) {
+// part free to resize has the whole bar laid out and drawn again. The size is
+// checked at every refresh, so a new font reaches it too; the label keeps its
+// size hint until its text or font changes.
+void show_text(QLabel& label, const QString& text, const QString& description) {
+    if (label.text() != text) {
+        label.setText(text);
+        label.setAccessibleDescription(description);
+    }
     const QSize size = label.sizeHint();
     if (label.minimumSize() != size || label.maximumSize() != size) label.setFixedSize(size);
-}
-
-void show_text(QLabel& label, const QString& text, const QString& description) {
-    if (label.text() == text) return;
-    label.setText(text);
-    label.setAccessibleDescription(description);
-    fit_to_text(label);
 }
 
 void show_link(QLabel& label, const LinkStatus& status) {
@@ -45,7 +44,6 @@ void show_link(QLabel& label, const LinkStatus& status) {
         QPalette palette = label.palette();
         palette.setColor(QPalette::WindowText, status.warning ? QColor(0xA0, 0x00, 0x00) : QColor(Qt::black));
         label.setPalette(palette);
-        fit_to_text(label);
     }
     const QString text = QString::fromStdString(status.text);
     show_text(label, text, status.warning ? QStringLiteral("Warning: ") + text : text);

@@ -225,9 +225,9 @@ TEST_F(MainWindowViewTest, StatusLineShowsTheTotalPowerAndARecordingInProgress) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording->isHidden(); }, 2000));
 }
 
-// A part's new text of the same size repaints the part alone; a longer one
-// makes room for itself.
-TEST_F(MainWindowViewTest, StatusLineLaysOutOnlyForATextOfANewSize) {
+// A part's new text of the same size repaints the part alone; a longer text
+// or a larger font makes room for itself.
+TEST_F(MainWindowViewTest, StatusLineLaysOutOnlyForATextOrFontOfANewSize) {
     form.show();
     auto* bar = view.statusBar();
     auto* power = widget<QLabel>("PowerStatus");
@@ -248,10 +248,16 @@ TEST_F(MainWindowViewTest, StatusLineLaysOutOnlyForATextOfANewSize) {
     show_total(516, "Total power 51.6 W of 370 W");  // the same characters: the same width
     EXPECT_EQ(layouts, 0);
 
+    const auto text_fits = [&] { return power->width() >= power->fontMetrics().horizontalAdvance(power->text()); };
     show_total(1234, "Total power 123.4 W of 370 W");
     EXPECT_GT(layouts, 0);
-    EXPECT_GE(power->width(), power->fontMetrics().horizontalAdvance(power->text()));
+    EXPECT_TRUE(text_fits());
     bar->removeEventFilter(&counter);
+
+    QFont larger = power->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    power->setFont(larger);
+    EXPECT_TRUE(QTest::qWaitFor(text_fits, 2000));
 }
 
 TEST_F(MainWindowViewTest, RendersBothTabsWithYellowLamps) {
